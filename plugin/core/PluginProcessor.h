@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/Parameters.h"
+#include "samples/LayerSet.h"
+#include "samples/PublishedPointer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <utility>
+
+// The object a host creates for each instance: a thin adapter between the
+// host and the engine pieces below it.
+class NewProjectAudioProcessor : public juce::AudioProcessor
+{
+public:
+    using SampleLayer = vembrik::SampleLayer;
+    using LayerSet = vembrik::LayerSet;
+    using PreviewBuffer = juce::AudioBuffer<float>;
+
+    static constexpr int transientPreviewPoints = 256;
+
+    NewProjectAudioProcessor();
+    ~NewProjectAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Sample library (message thread).
+    void clearSampleLayers();
+    int getSampleVariationCount (int column) const;
+    std::pair<int, int> getSampleMappingShape() const;
+
+    // The published matrix; the empty pointer when nothing is loaded.
+    std::shared_ptr<const LayerSet> getCurrentLayerSet() const { return currentLayerSet.load(); }
+
+    // Publishes a completely built set (the loader's last step).
+    void publishLayerSet (std::shared_ptr<const LayerSet> set);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::array<float, transientPreviewPoints> transientPreview {};
+    std::atomic<int> transientPreviewSize { 0 };
+
+    juce::StringArray selectedSampleFiles;
+    juce::String lastDirectory;
+    double currentSampleRate = 44100.0;
+
+    int uiScalePresetIndex = 0;
+
+    // Flags the message thread raises and the audio thread consumes by exchange.
+    std::atomic<bool> stopVoicesRequest { false };
+    std::atomic<bool> roundRobinResetRequest { false };
+    std::atomic<bool> stopPreviewRequest { false };
+
+    // Matrix-cell audition: the editor writes the cell, then raises the flag.
+    std::atomic<int> cellPreviewBin { 0 };
+    std::atomic<int> cellPreviewRow { 0 };
+    std::atomic<bool> cellPreviewPending { false };
+
+    std::atomic<bool> previewPending { false };
+
+    vembrik::PublishedPointer<LayerSet> currentLayerSet;
+    vembrik::PublishedPointer<PreviewBuffer> previewBuffer;
+
+private:
+    static BusesProperties makeBuses();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessor)
+};
