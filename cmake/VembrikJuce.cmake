@@ -32,7 +32,7 @@ target_compile_definitions(vembrik_juce
         # The host tests load the built VST3 through JUCE's own hosting.
         JUCE_PLUGINHOST_VST3=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
     INTERFACE
         $<TARGET_PROPERTY:vembrik_juce,COMPILE_DEFINITIONS>)
 

@@ -10,8 +10,10 @@ juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 
 NewProjectAudioProcessor::NewProjectAudioProcessor()
     : AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout()),
+      engine (vembrik::EngineParameters::fromTree (parameters), inbox)
 {
+    setLatencySamples (engine.getHistoryLength());
 }
 
 NewProjectAudioProcessor::~NewProjectAudioProcessor() = default;
@@ -21,31 +23,29 @@ const juce::String NewProjectAudioProcessor::getName() const  { return "Vembrik"
 void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    setLatencySamples (engine.prepare (sampleRate, getChannelCountOfBus (true, 0)));
 }
 
 void NewProjectAudioProcessor::releaseResources() {}
 
 void NewProjectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    vembrik::HostTransport transport;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto samples = position->getTimeInSamples())
+            {
+                transport.hasPosition = true;
+                transport.timeInSamples = *samples;
+                transport.isPlaying = position->getIsPlaying();
+            }
 
-    // Until the trigger engine runs here, the main input passes straight to
-    // both outputs; every output channel is written each block.
-    const auto numSamples = buffer.getNumSamples();
-    const auto mainInputs = getChannelCountOfBus (true, 0);
-    const auto outputs = getTotalNumOutputChannels();
+    vembrik::BlockLayout layout;
+    layout.mainInputChannels = getChannelCountOfBus (true, 0);
+    layout.keyChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+    layout.outputChannels = getTotalNumOutputChannels();
 
-    for (int ch = 0; ch < outputs && ch < buffer.getNumChannels(); ++ch)
-    {
-        const auto source = juce::jmin (ch, juce::jmax (mainInputs, 1) - 1);
-        if (ch != source)
-        {
-            if (mainInputs > 0)
-                buffer.copyFrom (ch, 0, buffer, source, 0, numSamples);
-            else
-                buffer.clear (ch, 0, numSamples);
-        }
-    }
+    engine.process (buffer, layout, transport);
 }
 
 double NewProjectAudioProcessor::getTailLengthSeconds() const   { return 0.0; }
@@ -106,34 +106,36 @@ bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 //==============================================================================
 void NewProjectAudioProcessor::publishLayerSet (std::shared_ptr<const LayerSet> set)
 {
-    currentLayerSet.store (std::move (set));
+    inbox.currentLayerSet.store (std::move (set));
+    inbox.roundRobinResetRequest.store (true);
+    inbox.stopVoicesRequest.store (true);
 }
 
 void NewProjectAudioProcessor::clearSampleLayers()
 {
     selectedSampleFiles.clear();
-    currentLayerSet.exchange (nullptr);
+    inbox.currentLayerSet.exchange (nullptr);
 
     // Round-robin and the cell request belong to the audio thread: hand the
     // resets over by flags it consumes at its next block.
-    cellPreviewPending.store (false);
-    roundRobinResetRequest.store (true);
+    inbox.cellPreviewPending.store (false);
+    inbox.roundRobinResetRequest.store (true);
 
     transientPreviewSize.store (0);
     transientPreview.fill (0.0f);
 
-    stopPreviewRequest.store (true);
-    stopVoicesRequest.store (true);
+    inbox.stopPreviewRequest.store (true);
+    inbox.stopVoicesRequest.store (true);
 }
 
 int NewProjectAudioProcessor::getSampleVariationCount (int column) const
 {
-    const auto set = currentLayerSet.load();
+    const auto set = inbox.currentLayerSet.load();
     return set != nullptr ? set->variationCount (column) : 0;
 }
 
 std::pair<int, int> NewProjectAudioProcessor::getSampleMappingShape() const
 {
-    const auto set = currentLayerSet.load();
+    const auto set = inbox.currentLayerSet.load();
     return set != nullptr ? set->mappingShape() : std::pair<int, int> { 0, 0 };
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/Parameters.h"
+#include "engine/EngineInbox.h"
+#include "engine/TriggerEngine.h"
 #include "samples/LayerSet.h"
-#include "samples/PublishedPointer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -52,7 +53,7 @@ public:
     std::pair<int, int> getSampleMappingShape() const;
 
     // The published matrix; the empty pointer when nothing is loaded.
-    std::shared_ptr<const LayerSet> getCurrentLayerSet() const { return currentLayerSet.load(); }
+    std::shared_ptr<const LayerSet> getCurrentLayerSet() const { return inbox.currentLayerSet.load(); }
 
     // Publishes a completely built set (the loader's last step).
     void publishLayerSet (std::shared_ptr<const LayerSet> set);
@@ -69,20 +70,12 @@ public:
 
     int uiScalePresetIndex = 0;
 
-    // Flags the message thread raises and the audio thread consumes by exchange.
-    std::atomic<bool> stopVoicesRequest { false };
-    std::atomic<bool> roundRobinResetRequest { false };
-    std::atomic<bool> stopPreviewRequest { false };
+    // The current layer set, the preview buffer, and the flags and requests the
+    // audio thread consumes.
+    vembrik::EngineInbox inbox;
+    vembrik::TriggerEngine engine;
 
-    // Matrix-cell audition: the editor writes the cell, then raises the flag.
-    std::atomic<int> cellPreviewBin { 0 };
-    std::atomic<int> cellPreviewRow { 0 };
-    std::atomic<bool> cellPreviewPending { false };
-
-    std::atomic<bool> previewPending { false };
-
-    vembrik::PublishedPointer<LayerSet> currentLayerSet;
-    vembrik::PublishedPointer<PreviewBuffer> previewBuffer;
+    int chooseVoiceIndex() const noexcept   { return engine.chooseVoiceIndex(); }
 
 private:
     static BusesProperties makeBuses();

@@ -118,6 +118,9 @@ TEST (Vst3Host, DrySignalIsTheInputDelayedByTheReportedLatency)
 
         auto& instance = *plugin.instance;
         instance.prepareToPlay (c.rate, 256);
+        // A VST3 plug-in announces a new latency through its host's message thread.
+        for (int i = 0; i < 100 && instance.getLatencySamples() != c.expectedLatency; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         const auto latency = instance.getLatencySamples();
         EXPECT_EQ (latency, c.expectedLatency) << c.rate;
 

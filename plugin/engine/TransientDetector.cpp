@@ -1,0 +1,580 @@
+#include "engine/TransientDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+namespace
+{
+    constexpr float logFloor = 1.0e-7f;             // guards the gate's logarithms
+    constexpr float divisionFloor = 1.0e-4f;
+    constexpr float tinyFloor = 1.0e-6f;
+    constexpr float minus68Db = 0.000398107f;
+    constexpr float minus48Db = 0.00398107f;
+    constexpr float dbPerNeper = 20.0f / 2.302585093f;  // 20 / ln 10
+
+    float dbToGain (float db) noexcept   { return std::pow (10.0f, db / 20.0f); }
+    int bitCount (unsigned v) noexcept   { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
+}
+
+//==============================================================================
+void TransientDetector::resetGate() noexcept
+{
+    gateEnvelopeFast = gateEnvelopeAttack = gateEnvelopeBody = gatePeakHold = gateLevel = 0.0f;
+    gateLogRatio = gateAttenuationDb = 0.0f;
+    gateGain = 1.0f;
+    gateState = GateState::idle;
+    gateOpenCount = gateCloseCount = gateHold = 0;
+}
+
+void TransientDetector::resetEvent() noexcept
+{
+    eventActive = false;
+    eventStartTime = eventOnsetTime = eventPeakTime = -1;
+    eventPeakStrength = eventPeakScore = eventMaxNoveltyRise = 0.0f;
+    eventActiveCount = eventInactiveCount = 0;
+    eventBandFlags = 0;
+    eventStrongSeen = false;
+}
+
+void TransientDetector::resetBandsAndScores() noexcept
+{
+    bands = {};
+    scoreFast = scoreSlow = novelty = noveltyRise = hitStrength = transientScore = 0.0f;
+    balancedLevelEnvelope = keyLevelFast = keyLevelSlow = 0.0f;
+}
+
+void TransientDetector::reset (Reset kind) noexcept
+{
+    resetGate();
+    keyEnvelope = 0.0f;
+    keyHold = 0;
+    keySnap = true;
+
+    if (kind != Reset::jumpBack)
+        resetBandsAndScores();
+    if (kind == Reset::preparation)
+        keyReference = 0.001f;
+
+    resetEvent();
+    onsetMarker = -1;
+    onsetCandidates.clear();
+    transferRetryPending = false;
+    transferRetryCountdown = 0;
+    lastCandidateTime = lastPushedCandidateTime = previousOnsetTime = -1;
+    quiet = true;
+}
+
+//==============================================================================
+void TransientDetector::pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept
+{
+    const auto keepWithin = (int64_t) tc.peakAfterOnsetSamples + history.usableAge() + 1;
+
+    while (! onsetCandidates.isEmpty())
+    {
+        const auto& oldest = onsetCandidates.oldest();
+        if (oldest.time >= 0 && engineTime - oldest.time <= keepWithin)
+            return;
+        onsetCandidates.dropOldest();
+    }
+}
+
+float TransientDetector::gateSample (float p) noexcept
+{
+    const auto& t = tuning;
+
+    bool holdActive = false;
+    if (gateHold >= 1)
+    {
+        --gateHold;
+        holdActive = gateHold != 0;
+    }
+
+    auto& e1 = gateEnvelopeFast;
+    auto& e2 = gateEnvelopeAttack;
+    auto& e3 = gateEnvelopeBody;
+    auto& e4 = gatePeakHold;
+    const auto previousBody = e3;
+    const auto previousLevel = gateLevel;
+
+    e1 = std::max (tc.e1.follow (e1, p), 0.0f);
+    e2 = std::max (tc.e2.follow (e2, e1), 0.0f);
+    e3 = std::max (tc.e3.follow (e3, e1), 0.0f);
+    e4 += tc.gatePeakDecay * (0.0f - e4);
+    if (e2 > e4)
+        e4 = e2;
+
+    const auto logBody = std::log (std::max (e3, logFloor));
+    const auto lr = std::max (std::log (std::max (e2, logFloor)) - logBody, 0.0f);
+    const auto dlr = lr - gateLogRatio;
+    gateLogRatio = lr;
+    const auto depth = std::max ((std::log (std::max ({ e3, e4, logFloor })) - logBody) * dbPerNeper, 0.0f);
+
+    const auto floorLevel = std::max (dbToGain (t.floorAbsoluteDb), t.floorOnPeak * e4);
+    const bool belowFloor = std::max (e1, e2) < floorLevel;
+
+    const bool reopen = gateState == GateState::closing
+                        && ! holdActive
+                        && ! belowFloor
+                        && gateAttenuationDb >= t.reopenMinAttenuationDb
+                        && e3 - previousBody > logFloor
+                        && lr >= t.reopenLogRatio
+                        && dlr >= t.reopenLogRatioRise
+                        && e2 >= t.reopenOnBody * e3
+                        && e1 >= std::max ({ t.reopenOnBody * e3, t.reopenOnPeak * e4,
+                                             t.reopenOnGateLevel * previousLevel, t.reopenOnFloor * floorLevel });
+
+    const auto msPerSample = 1000.0f / (float) std::max (rate, 1.0);
+
+    if (reopen)
+    {
+        gateState = GateState::open;
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        gateGain = 1.0f;
+        gateHold = tc.gateHoldSamples;
+    }
+    else if (gateState == GateState::open)
+    {
+        ++gateOpenCount;
+        gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        if (gateOpenCount >= tc.gateOpenSamples)
+            gateState = GateState::closing;
+    }
+    else if (gateState == GateState::closing)
+    {
+        ++gateCloseCount;
+        const auto closingMs = (float) gateCloseCount * msPerSample;
+        const auto target = belowFloor ? t.gateRangeDb
+                                       : std::clamp (std::max (t.closingDbPerMs * closingMs,
+                                                               t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
+                                                     0.0f, t.gateRangeDb);
+        if (target > gateAttenuationDb)
+        {
+            // A deep decay closes up to 2 dB/ms faster, reached at 18 dB of depth.
+            auto speed = t.closingDbPerMs + 2.0f * std::min (depth / 18.0f, 1.0f)
+                         + closingMs / (closingMs + 180.0f);
+            if (belowFloor)
+                speed = std::max (speed, t.closingDbPerMsBelowFloor);
+            gateAttenuationDb = std::clamp (gateAttenuationDb + std::min (target - gateAttenuationDb, speed * msPerSample),
+                                            0.0f, t.gateRangeDb);
+        }
+
+        if (belowFloor && gateAttenuationDb >= t.gateRangeDb - 0.01f)
+        {
+            gateAttenuationDb = t.gateRangeDb;
+            gateOpenCount = gateCloseCount = 0;
+            gateHold = 0;
+        }
+    }
+    else if (belowFloor)
+    {
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+    }
+    else
+    {
+        gateState = GateState::open;
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        gateHold = tc.gateHoldSamples;
+    }
+
+    const auto rangeGain = dbToGain (-t.gateRangeDb);   // 0.001 for the 60 dB range
+    gateGain = std::clamp (tc.gateGain.follow (gateGain, dbToGain (-gateAttenuationDb)), rangeGain, 1.0f);
+    gateLevel = std::max (tc.gateLevel.follow (gateLevel, e1), 0.0f);
+    return gateGain;
+}
+
+float TransientDetector::keySample (const float* const* keyChannelData, int keyChannels, int n, FilterBank& filters) noexcept
+{
+    if (! block.keyActive || keyChannels < 1)
+    {
+        keyEnvelope = 0.0f;
+        keyHold = 0;
+        return 1.0f;
+    }
+
+    float sum = 0.0f;
+    for (int j = 0; j < keyChannels; ++j)
+    {
+        const auto filterChannel = std::min (j, 1);
+        sum += filters.keyLowPass.process (filterChannel, filters.keyHighPass.process (filterChannel, keyChannelData[j][n]));
+    }
+    const auto level = std::abs (sum) / (float) keyChannels;
+
+    if (keySnap)
+        keyEnvelope = level;
+    keyEnvelope = tc.keyEnvelope.follow (keyEnvelope, level);
+
+    constexpr float keyAbsoluteThreshold = 0.00716593f;   // about −42.9 dB
+    if (keyEnvelope >= std::max (0.06f * keyReference, keyAbsoluteThreshold))
+    {
+        keyHold = tc.keyHoldSamples;
+        return block.keyEngagedFactor;
+    }
+    if (keyHold >= 1)
+    {
+        --keyHold;
+        return keyHold != 0 ? block.keyEngagedFactor : 1.0f;
+    }
+    return 1.0f;
+}
+
+//==============================================================================
+void TransientDetector::featureSample (const DetectionInput& in, float k, HistoryRings& history) noexcept
+{
+    const float levels[3] = { in.low, in.mid, in.high };
+    const auto keyWeighted = k * std::clamp (2.0f * in.keyed, 0.0f, 4.0f);
+
+    if (keySnap)
+    {
+        resetBandsAndScores();
+        for (int b = 0; b < 3; ++b)
+        {
+            bands[(size_t) b].bandFast = bands[(size_t) b].bandSlow = levels[b];
+            bands[(size_t) b].bandPower = levels[b] * levels[b];
+        }
+        balancedLevelEnvelope = keyLevelFast = keyLevelSlow = keyWeighted;
+        keyReference = std::max (keyWeighted, 0.0005f);
+        keySnap = false;
+    }
+
+    for (int b = 0; b < 3; ++b)
+    {
+        auto& band = bands[(size_t) b];
+        const auto v = levels[b];
+
+        const auto previousFast = band.bandFast;
+        band.bandFast = tc.bandFast.follow (band.bandFast, v);
+        band.bandRise = band.bandFast - previousFast;
+        band.bandSlow = tc.bandSlow.follow (band.bandSlow, v);
+
+        const auto previousPower = band.bandPower;
+        band.bandPower += tc.bandPower * (v * v - band.bandPower);
+        const auto powerRise = std::max (band.bandPower - previousPower, 0.0f);
+        band.bandPowerRiseFast = tc.bandPowerRiseFast.follow (band.bandPowerRiseFast, powerRise);
+        band.bandPowerRiseSlow = tc.bandPowerRiseSlow.follow (band.bandPowerRiseSlow, powerRise);
+        band.bandRatio = std::min (std::sqrt (std::max (band.bandPowerRiseFast - 0.6f * band.bandPowerRiseSlow, 0.0f))
+                                       / std::max (0.6f * band.bandSlow, divisionFloor),
+                                   6.0f);
+
+        band.score = std::clamp (0.45f * std::clamp (band.bandFast / std::max (band.bandSlow, minus68Db) - 1.0f, 0.0f, 6.0f)
+                                     + 0.7f * band.bandRatio,
+                                 0.0f, 6.0f);
+    }
+
+    const auto& low = bands[0];
+    const auto& mid = bands[1];
+    const auto& high = bands[2];
+
+    const auto S = std::max (0.52f * high.score + 0.14f * low.score + 0.34f * mid.score, 0.0f);
+    transientScore = S;
+    scoreFast = tc.scoreFast.follow (scoreFast, S);
+    scoreSlow = tc.scoreSlow.follow (scoreSlow, S);
+    const auto ratio = scoreFast / std::max (scoreSlow, minus48Db);
+    const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
+    noveltyRise = newNovelty - novelty;
+    novelty = newNovelty;
+
+    auto riseRatio = [] (const Band& band)
+    {
+        return std::max (std::max (band.bandRise, 0.0f) / std::max (band.bandSlow, divisionFloor), 0.18f * band.bandRatio);
+    };
+    const auto rLow = riseRatio (low), rMid = riseRatio (mid), rHigh = riseRatio (high);
+    const auto A = std::clamp (8.0f * rHigh + 3.4f * rMid + high.score + 0.38f * mid.score, 0.0f, 8.0f);
+    const auto B = std::clamp (6.8f * rLow + 2.4f * rMid + 0.95f * low.score + 0.24f * mid.score, 0.0f, 8.0f);
+
+    const auto balance = std::max (0.24f * low.bandSlow + 0.46f * mid.bandSlow + 0.3f * high.bandSlow, divisionFloor);
+    auto weight = [balance] (const Band& band)
+    {
+        return std::clamp (std::sqrt (balance / std::max (band.bandSlow, divisionFloor)), 0.6f, 1.7f);
+    };
+    const auto level = std::max (0.45f * in.detection,
+                                 1.85f * (0.24f * weight (low) * in.low + 0.46f * weight (mid) * in.mid
+                                          + 0.3f * weight (high) * in.high));
+
+    const auto E = std::min (std::max ({ 0.32f * A, 0.32f * B, 0.55f * S }), 8.0f);
+    const auto strength = std::clamp (std::clamp (1.05f * level, 0.0f, 1.0f)
+                                          * (0.2f + 1.2f * std::clamp (1.0f - std::exp (-0.42f * E), 0.0f, 1.0f)),
+                                      0.0f, 1.0f);
+    hitStrength = strength > hitStrength ? strength : hitStrength + tc.hitStrengthFall * (strength - hitStrength);
+    hitStrength = std::clamp (hitStrength, 0.0f, 1.0f);
+
+    balancedLevelEnvelope = tc.balancedLevel.follow (balancedLevelEnvelope, std::clamp (2.0f * level, 0.0f, 4.0f));
+    keyLevelFast = tc.keyLevelFast.follow (keyLevelFast, keyWeighted);
+    keyLevelSlow = tc.keyLevelSlow.follow (keyLevelSlow, keyWeighted);
+    keyReference = std::max (tc.keyReference.follow (keyReference, keyWeighted), 0.0005f);
+
+    const auto slot = (size_t) history.historyWriteIndex;
+    history.scoreHistory[slot] = S;
+    history.noveltyHistory[slot] = novelty;
+    history.noveltyRiseHistory[slot] = noveltyRise;
+
+    quiet = S <= minus68Db || (scoreSlow <= minus48Db && ratio <= 1.02f);
+
+    // Band flags for the onset event of this sample.
+    currentFlags = 0;
+    currentStrong = false;
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto& band = bands[(size_t) b];
+        const bool rising = band.bandFast > band.bandSlow;
+        if (rising && band.score >= 0.115f)
+            currentFlags |= 1u << b;
+        if (rising && band.score >= 0.24f)
+            currentStrong = true;
+    }
+    if (bitCount (currentFlags) >= 2)
+        currentStrong = true;
+}
+
+//==============================================================================
+bool TransientDetector::onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime,
+                                          const HistoryRings& history, OnsetCandidate& emitted) noexcept
+{
+    const auto S = transientScore;
+    const auto rise = std::max (noveltyRise, 0.0f);
+    constexpr float minimumNoveltyRise = 0.0025f;
+    const bool start = rise >= minimumNoveltyRise && S >= 0.055f && currentStrong;
+    const bool continuing = S >= 0.02475f && (currentStrong || rise >= minimumNoveltyRise);
+
+    if (! eventActive && onsetMarker >= 0)
+        if (engineTime - onsetMarker > tc.velocityWindowSamples || quiet)
+            onsetMarker = -1;
+
+    if (start && onsetMarker < 0)
+        onsetMarker = engineTime;
+
+    if (! eventActive)
+    {
+        if (! start)
+            return false;
+
+        resetEvent();
+        eventActive = true;
+        eventStartTime = engineTime;
+        eventOnsetTime = onsetMarker;
+        eventPeakTime = engineTime;
+        eventPeakStrength = hitStrength;
+    }
+
+    eventPeakStrength = std::max (eventPeakStrength, hitStrength);
+    if (start || continuing)
+    {
+        ++eventActiveCount;
+        eventInactiveCount = 0;
+    }
+    else
+    {
+        ++eventInactiveCount;
+    }
+    if (S > eventPeakScore)
+    {
+        eventPeakScore = S;
+        eventPeakTime = engineTime;
+    }
+    eventMaxNoveltyRise = std::max (eventMaxNoveltyRise, rise);
+    eventBandFlags |= currentFlags;
+    if (currentStrong || bitCount (eventBandFlags) >= 2)
+        eventStrongSeen = true;
+
+    const auto T = block.thresholdLevel;
+    const bool confirmed = T <= eventPeakStrength
+                           && eventPeakStrength >= block.effectiveThreshold
+                           && eventPeakStrength / std::max (T, tinyFloor) >= block.strengthFactor
+                           && eventPeakScore >= 0.13f
+                           && eventMaxNoveltyRise >= minimumNoveltyRise
+                           && eventStrongSeen
+                           && eventActiveCount >= 2;
+
+    if (! confirmed)
+    {
+        if (eventInactiveCount >= 2 || engineTime - eventStartTime > tc.eventAgeLimitSamples)
+            resetEvent();
+        else
+            onsetMarker = eventOnsetTime;
+        return false;
+    }
+
+    const auto onset = eventOnsetTime >= 0 ? eventOnsetTime : eventPeakTime;
+    const auto confirmedPeakTime = eventPeakTime;
+    onsetMarker = onset;
+    resetEvent();
+
+    // Emission
+    if ((lastCandidateTime >= 0 && onset - lastCandidateTime < block.retriggerSamples)
+        || (lastFiredOnsetTime >= 0 && lastFiredOnsetTime >= engineTime))
+    {
+        onsetMarker = -1;
+        return false;
+    }
+
+    while (! onsetCandidates.isEmpty())
+        onsetCandidates.dropOldest();
+
+    const auto candidate = refine (engineTime, onset, confirmedPeakTime, history);
+    previousOnsetTime = lastCandidateTime = candidate.time;
+
+    if (candidate.time > lastPushedCandidateTime)
+    {
+        onsetCandidates.push (candidate);
+        lastPushedCandidateTime = candidate.time;
+    }
+    onsetMarker = -1;
+    emitted = candidate;
+    return true;
+}
+
+//==============================================================================
+OnsetCandidate TransientDetector::simpleMeasurement (int64_t engineTime, int64_t base, const HistoryRings& history) const noexcept
+{
+    const auto usable = (int64_t) history.usableAge();
+    const auto age = std::clamp<int64_t> (engineTime - base, 0, usable);
+    return { engineTime - age, history.peakAroundAge (age, tc.peakAfterOnsetSamples, tc.peakBeforeOnsetSamples) };
+}
+
+OnsetCandidate TransientDetector::refine (int64_t engineTime, int64_t onset, int64_t confirmedPeakTime,
+                                          const HistoryRings& history) const noexcept
+{
+    const auto length = history.historyLength;
+    if (history.historyFill < length || length < 3)
+        return simpleMeasurement (engineTime, history.historyFill < length ? confirmedPeakTime : onset, history);
+
+    const auto fallback = [&] { return simpleMeasurement (engineTime, onset, history); };
+    const int maxAge = length - 1;
+    const int riseSamples = tc.refineRiseSamples;
+
+    int onsetAge = -1;
+    if (onset <= engineTime && engineTime - onset >= 1 && engineTime - onset <= maxAge)
+        onsetAge = (int) (engineTime - onset);
+
+    const bool followsPrevious = previousOnsetTime >= 0 && previousOnsetTime < engineTime
+                                 && engineTime - previousOnsetTime >= 2;
+    int W;
+    if (followsPrevious)
+    {
+        W = (int) std::min<int64_t> ({ engineTime - previousOnsetTime - 1, (int64_t) maxAge, (int64_t) tc.refineWindowSamples });
+        if (onsetAge >= 0)
+            W = std::min (W, onsetAge + riseSamples);
+    }
+    else
+    {
+        W = std::min (tc.refineWindowSamples, maxAge);
+        if (onsetAge >= 0)
+            W = std::min (W, onsetAge);
+    }
+    if (W < 1)
+        return fallback();
+
+    auto s = [&] (int age) { return std::max (history.scoreHistory[(size_t) history.slotAt (age)], 0.0f); };
+    auto N = [&] (int age) { return history.noveltyHistory[(size_t) history.slotAt (age)]; };
+    auto dN = [&] (int age) { return history.noveltyRiseHistory[(size_t) history.slotAt (age)]; };
+
+    float pk = 0.0f;
+    int peakAge = 1;
+    for (int a = 1; a <= W; ++a)
+        if (s (a) > pk)
+        {
+            pk = s (a);
+            peakAge = a;
+        }
+    if (pk <= tinyFloor)
+        return fallback();
+
+    // Start of the rise: walk back over at most two dips in a row.
+    const auto dipLevel = std::max (0.08f * pk, tinyFloor);
+    int riseStart = peakAge;
+    for (int a = peakAge + 1, dips = 0; a <= W; ++a)
+    {
+        if (s (a) < dipLevel)
+        {
+            if (++dips == 3)
+                break;
+        }
+        else
+        {
+            dips = 0;
+            riseStart = a;
+        }
+    }
+
+    int halfAge = peakAge;
+    for (int a = peakAge; a <= riseStart; ++a)
+        if (s (a) >= 0.55f * pk)
+            halfAge = a;
+
+    float total = 0.0f;
+    for (int a = halfAge; a <= riseStart; ++a)
+        total += std::max (s (a) - tinyFloor, 0.0f);
+
+    int fortyAge = halfAge;
+    if (total > tinyFloor)
+    {
+        float sum = 0.0f;
+        for (int a = riseStart; a >= halfAge; --a)
+        {
+            sum += std::max (s (a) - tinyFloor, 0.0f);
+            if (sum >= 0.4f * total)
+            {
+                fortyAge = a;
+                break;
+            }
+        }
+    }
+
+    int noveltyAge = halfAge;
+    float bestNovelty = -1.0f, maxN = 0.0f, maxRise = 0.0f;
+    for (int a = halfAge; a <= riseStart; ++a)
+    {
+        const auto value = N (a) + 16.0f * std::max (dN (a), 0.0f);
+        if (value > bestNovelty)
+        {
+            bestNovelty = value;
+            noveltyAge = a;
+        }
+        maxN = std::max (maxN, N (a));
+        maxRise = std::max (maxRise, std::max (dN (a), 0.0f));
+    }
+
+    bool valid = false;
+    for (int a = halfAge; a <= riseStart && ! valid; ++a)
+        valid = s (a) >= std::max (0.14f * pk, 0.01225f)
+                && N (a) >= std::max (0.24f * maxN, 0.035f)
+                && (dN (a) >= 0.06f * maxRise || N (a) >= 0.64f * maxN);
+    if (! valid)
+        return fallback();
+
+    int chosen = fortyAge;
+    if (onsetAge >= 0 && onsetAge <= std::min (std::max (noveltyAge + riseSamples, riseStart), W))
+    {
+        bool reachable = noveltyAge >= onsetAge;
+        if (! reachable)
+        {
+            int quietRun = 0;
+            reachable = true;
+            for (int a = noveltyAge + 1; a <= onsetAge; ++a)
+            {
+                const bool isQuiet = s (a) < 0.01225f && N (a) < 0.035f && dN (a) <= 0.0f;
+                quietRun = isQuiet ? quietRun + 1 : 0;
+                if (quietRun >= 3)
+                {
+                    reachable = false;
+                    break;
+                }
+            }
+        }
+        if (reachable && ! followsPrevious)
+            chosen = std::min (chosen, onsetAge);
+    }
+
+    chosen = std::clamp (chosen, 1, W);
+    const auto young = std::max (chosen - tc.peakAfterOnsetSamples, 1);
+    const auto old = std::min (chosen + tc.peakBeforeOnsetSamples, W);
+    return { engineTime - chosen, history.largestGatedPeak (young, old) };
+}
+
+} // namespace vembrik

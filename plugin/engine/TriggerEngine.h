@@ -1,0 +1,140 @@
+#pragma once
+
+#include "engine/EngineInbox.h"
+#include "engine/EngineParameters.h"
+#include "engine/FilterBank.h"
+#include "engine/HistoryRings.h"
+#include "engine/LinkPort.h"
+#include "engine/PlayedHitLog.h"
+#include "engine/TimeConstants.h"
+#include "engine/TransientDetector.h"
+#include "engine/VelocityMapping.h"
+#include "engine/VoicePool.h"
+#include "engine/VoiceSelection.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace vembrik
+{
+
+// What the host's play head says about the block's first sample.
+struct HostTransport
+{
+    bool hasPosition = false;   // false as well when there is no play head
+    bool isPlaying = false;
+    int64_t timeInSamples = 0;
+};
+
+// The channel layout of one block as the host hands it over.
+struct BlockLayout
+{
+    int mainInputChannels = 1;  // channels of the main input bus
+    int keyChannels = 0;        // channels of the sidechain bus (0 when disabled)
+    int outputChannels = 2;
+};
+
+// The block's parameter values, read once at the start of the block.
+struct BlockParameters
+{
+    float detail = 0.5f, sensitivity = 0.4f, retriggerMs = 15.0f, leveling = 0.0f;
+    float velocityCurve = 0.0f, velocityRangeStart = 0.0f, velocityRangeEnd = 1.0f;
+    int rrMode = 0, rrReset = 1;
+    float inputHPF = 58.0f, inputLPF = 20000.0f, sidechainGate = 0.0f;
+    int instanceLinkMode = 1;
+    float instanceLinkWindowMs = 14.0f;
+    float mix = 1.0f, outputGain = 1.0f;
+    bool phaseInvert = false;
+};
+
+// The values the analysis feed and the editor read about the last hit.
+struct HitReport
+{
+    float lastHitLevel = 0.0f, lastHitVelocity = 0.0f;
+    bool hitFiredFlag = false, voiceStartedFlag = false;
+    int64_t lastTriggerTime = -1;
+    int lastHitColumn = 0, lastHitRow = 0;
+    float pendingPeak = 0.0f;
+};
+
+// The trigger engine: the block frame and the per-sample road of a hit, from
+// the input through the detector, the waiting hits, the voices and the mix.
+class TriggerEngine
+{
+public:
+    static constexpr double lookAheadSeconds = 0.0232;
+    static constexpr float filterMoveThresholdHz = 0.5f;
+
+    TriggerEngine (const EngineParameters& parameters, EngineInbox& inbox);
+
+    // Message thread, never during a block. Returns the look-ahead in samples,
+    // which the host is told as the latency.
+    int prepare (double sampleRate, int mainInputChannels);
+
+    // Audio thread. The buffer holds the main input channels, then the
+    // sidechain's; outputs 0 and 1 are written in place.
+    void process (juce::AudioBuffer<float>& buffer, const BlockLayout& layout, const HostTransport& transport) noexcept;
+
+    int getHistoryLength() const noexcept           { return history.historyLength; }
+    int chooseVoiceIndex() const noexcept           { return voices.chooseVoiceIndex(); }
+
+    //==============================================================================
+    // State, readable by tests and the processor.
+    DetectorTuning detectorTuning;
+    ProcessingTimeConstants timeConstants;
+    double currentSampleRate = 44100.0;
+    double timeConstantsRate = 0.0;
+
+    HistoryRings history;
+    juce::AudioBuffer<float> dryDelay;
+    int64_t sampleClock = 0;
+    std::atomic<bool> wasPlaying { false };
+    int64_t lastBlockPosition = -1;
+    bool hasLastBlockPosition = false;
+    int32_t blockCounter = 0;
+    float appliedHighPassHz = 58.0f, appliedLowPassHz = 20000.0f;
+
+    FilterBank filters;
+    TransientDetector detector;
+    WaitingHitQueue pendingHits;
+    LevelTracker levels;
+    int64_t lastFiredOnsetTime = -1;
+    RoundRobin roundRobin;
+    VoicePool voices;
+    LinkPort link;
+    HitReport hits;
+    PlayedHitLog playedHits;
+
+    BlockParameters block;
+    VelocityBlockValues velocity;
+
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
+
+    void updateProcessingTimeConstants() noexcept;
+
+private:
+    void handleTransport (const HostTransport& transport) noexcept;
+    void transportStartReset() noexcept;
+    void jumpBackReset() noexcept;
+    void readParameters() noexcept;
+    void updateFilterCutoffs() noexcept;
+    void prepareBlockValues (const LayerSet* set) noexcept;
+    void serveCellRequest (const LayerSet* set) noexcept;
+
+    void updateWaitingHits (float gatedPeak, const LayerSet* set) noexcept;
+    void fireHead (PendingHit& head, const LayerSet& set) noexcept;
+    bool transferCandidate (int64_t now, int64_t clock, int32_t stamp) noexcept;
+    void retryTransfer (int64_t now) noexcept;
+    bool startVoice (const LayerSet& set, int column, int row, float gain, int64_t triggerTime) noexcept;
+    void tickRoundRobinTimeout() noexcept;
+
+    const EngineParameters params;
+    EngineInbox& inbox;
+
+    // Per block
+    const LayerSet* blockLayers = nullptr;
+    const juce::AudioBuffer<float>* blockPreview = nullptr;
+    bool hasLayers = false;
+};
+
+} // namespace vembrik
