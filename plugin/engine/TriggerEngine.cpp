@@ -198,7 +198,7 @@ void TriggerEngine::updateFilterCutoffs() noexcept
     }
 }
 
-void TriggerEngine::prepareBlockValues (const LayerSet* set) noexcept
+void TriggerEngine::prepareBlockValues (const LayerSet* set, int keyChannels) noexcept
 {
     const auto rate = currentSampleRate;
 
@@ -207,6 +207,7 @@ void TriggerEngine::prepareBlockValues (const LayerSet* set) noexcept
     const auto s = std::clamp (std::pow (std::clamp (block.sensitivity / 0.8f, 0.0f, 1.0f), 0.72f) * 0.78f + 0.22f, 0.0f, 1.0f);
     d.strengthFactor = 1.0f + 0.85f * (1.0f - s) * (1.0f - s);
     d.effectiveThreshold = std::min (d.thresholdLevel * d.strengthFactor, 1.0f);
+    d.keyActive = keyChannels >= 1 && block.sidechainGate > 0.001f;
     d.keyEngagedFactor = 1.0f - block.sidechainGate;
     d.retriggerSamples = (int) std::max<int64_t> (1, roundHalfEven (rate * (double) block.retriggerMs / 1000.0));
     detector.prepareBlock (d, rate);
@@ -275,7 +276,7 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
         updateProcessingTimeConstants();
         timeConstantsRate = currentSampleRate;
     }
-    prepareBlockValues (blockLayers);
+    prepareBlockValues (blockLayers, keyChannels);
     serveCellRequest (blockLayers);
     blockPreview = inbox.previewBuffer.borrowForAudio();
 

@@ -118,7 +118,7 @@ private:
     void jumpBackReset() noexcept;
     void readParameters() noexcept;
     void updateFilterCutoffs() noexcept;
-    void prepareBlockValues (const LayerSet* set) noexcept;
+    void prepareBlockValues (const LayerSet* set, int keyChannels) noexcept;
     void serveCellRequest (const LayerSet* set) noexcept;
 
     void updateWaitingHits (float gatedPeak, const LayerSet* set) noexcept;
