@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 {
     return BusesProperties()
@@ -55,8 +57,7 @@ bool NewProjectAudioProcessor::isMidiEffect() const             { return false; 
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    // The framework's parameter editor stands in until the custom window exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NewProjectAudioProcessorEditor (*this);
 }
 
 bool NewProjectAudioProcessor::hasEditor() const                { return true; }

@@ -89,6 +89,7 @@ int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
     lastBlockPosition = -1;
     hasLastBlockPosition = false;
     inputPeak = outputPeak = 0.0f;
+    analysis.reset();
     return history.historyLength;
 }
 
@@ -136,6 +137,7 @@ void TriggerEngine::transportStartReset() noexcept
     lastFiredOnsetTime = -1;
     voices.stopAll();
     link.reset();
+    analysis.resetAccumulator();
 
     if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
         roundRobin.reset();
@@ -150,6 +152,7 @@ void TriggerEngine::jumpBackReset() noexcept
     lastFiredOnsetTime = -1;
     history.clear();
     link.reset();
+    analysis.resetAccumulator();
 
     if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
     {
@@ -295,6 +298,7 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
 
     float blockInputPeak = 0.0f, blockOutputPeak = 0.0f;
     auto& f = filters;
+    const bool feedOpen = analysis.editorOpenCount.load (std::memory_order_relaxed) >= 1;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -313,6 +317,7 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
         // 3. Input.
         const float x[2] = { finiteOrSilence (in0[n]), in1 != nullptr ? finiteOrSilence (in1[n]) : 0.0f };
         const auto inputSamplePeak = std::max (std::abs (x[0]), std::abs (x[1]));
+        const auto signedPeak = std::abs (x[1]) > std::abs (x[0]) ? x[1] : x[0];
         blockInputPeak = std::max (blockInputPeak, inputSamplePeak);
 
         // 4. Gate, 5. sidechain key.
@@ -389,13 +394,35 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
             out1[n] = outR;
         blockOutputPeak = std::max ({ blockOutputPeak, std::abs (outL), std::abs (outR) });
 
+        // 11. Analysis for an open editor.
+        if (feedOpen)
+        {
+            const auto& dv = detector.blockValues();
+            const AnalysisFeed::Sample sample { d.keyed, detector.hitStrength, hits.pendingPeak, detector.balancedLevelEnvelope,
+                                                detector.keyLevelFast, detector.keyLevelSlow, dv.effectiveThreshold,
+                                                std::min (detector.transientScore / 6.0f, 1.0f), signedPeak,
+                                                g * inputSamplePeak, detector.gateEnvelopeAttack, detector.gateEnvelopeBody,
+                                                hits.voiceStartedFlag, hits.lastTriggerTime };
+            const AnalysisFeed::Completion completion { std::min (dv.thresholdLevel, 1.0f), hits.lastHitLevel, hits.lastHitVelocity,
+                                                        hits.hitFiredFlag, hits.voiceStartedFlag, hits.lastHitColumn,
+                                                        hits.lastHitRow, engineTime };
+            if (analysis.accumulate (sample, completion))
+            {
+                hits.hitFiredFlag = hits.voiceStartedFlag = false;
+                hits.lastTriggerTime = -1;
+            }
+        }
+
         // 12. Advance.
         history.historyWriteIndex = (history.historyWriteIndex + 1) % history.historyLength;
         ++sampleClock;
     }
 
-    inputPeak.store (blockInputPeak, std::memory_order_relaxed);
-    outputPeak.store (blockOutputPeak, std::memory_order_relaxed);
+    if (feedOpen)
+    {
+        inputPeak.store (blockInputPeak, std::memory_order_relaxed);
+        outputPeak.store (blockOutputPeak, std::memory_order_relaxed);
+    }
 
     inbox.currentLayerSet.releaseFromAudio();
     inbox.previewBuffer.releaseFromAudio();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AnalysisFeed.h"
 #include "engine/EngineInbox.h"
 #include "engine/EngineParameters.h"
 #include "engine/FilterBank.h"
@@ -104,6 +105,7 @@ public:
     LinkPort link;
     HitReport hits;
     PlayedHitLog playedHits;
+    AnalysisFeed analysis;
 
     BlockParameters block;
     VelocityBlockValues velocity;
