@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 
+#include "core/UiSettings.h"
 #include "editor/PluginEditor.h"
 
 juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
@@ -16,6 +17,11 @@ NewProjectAudioProcessor::NewProjectAudioProcessor()
       engine (vembrik::EngineParameters::fromTree (parameters), inbox)
 {
     setLatencySamples (engine.getHistoryLength());
+
+    // The interface scale is a per-user preference; a new instance brings the
+    // whole process to the stored one (0 without a file).
+    uiScalePresetIndex = vembrik::UiSettings::readPreset (uiScalePresetIndex);
+    getSharedUiScalePresetIndex().store (uiScalePresetIndex);
 }
 
 NewProjectAudioProcessor::~NewProjectAudioProcessor() = default;
@@ -139,4 +145,24 @@ std::pair<int, int> NewProjectAudioProcessor::getSampleMappingShape() const
 {
     const auto set = inbox.currentLayerSet.load();
     return set != nullptr ? set->mappingShape() : std::pair<int, int> { 0, 0 };
+}
+
+//==============================================================================
+juce::File NewProjectAudioProcessor::getUiSettingsFile()    { return vembrik::UiSettings::getUiSettingsFile(); }
+
+std::atomic<int>& NewProjectAudioProcessor::getSharedUiScalePresetIndex()
+{
+    return vembrik::UiSettings::getSharedUiScalePresetIndex();
+}
+
+void NewProjectAudioProcessor::setUiScalePresetIndex (int index)
+{
+    index = vembrik::UiSettings::limitPreset (index);
+    auto& shared = getSharedUiScalePresetIndex();
+    if (vembrik::UiSettings::limitPreset (shared.load()) == index && uiScalePresetIndex == index)
+        return;
+
+    uiScalePresetIndex = index;
+    shared.store (index);
+    vembrik::UiSettings::writePreset (index);
 }

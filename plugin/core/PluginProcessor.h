@@ -52,6 +52,12 @@ public:
     int getSampleVariationCount (int column) const;
     std::pair<int, int> getSampleMappingShape() const;
 
+    // Interface scale (message thread): chooses a preset for the whole process
+    // and remembers it in the user's settings file.
+    void setUiScalePresetIndex (int index);
+    static juce::File getUiSettingsFile();
+    static std::atomic<int>& getSharedUiScalePresetIndex();
+
     // The published matrix; the empty pointer when nothing is loaded.
     std::shared_ptr<const LayerSet> getCurrentLayerSet() const { return inbox.currentLayerSet.load(); }
 

@@ -1,0 +1,66 @@
+#include "core/UiSettings.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vembrik::UiSettings
+{
+
+namespace
+{
+    juce::File& folderOverride()
+    {
+        static juce::File folder;
+        return folder;
+    }
+
+    juce::PropertiesFile::Options defaultOptions()
+    {
+        return {};   // XML storage, 3000 ms save delay, case-sensitive keys, per user
+    }
+}
+
+void overrideFolderForTests (const juce::File& folder)
+{
+    folderOverride() = folder;
+}
+
+juce::File getUiSettingsFile()
+{
+    const auto base = folderOverride() != juce::File()
+                          ? folderOverride()
+                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto folder = base.getChildFile ("TARSIMO_DSP").getChildFile ("Vembrik");
+    folder.createDirectory();   // a failure shows later as an unreadable or unwritable file
+    return folder.getChildFile ("ui_settings.properties");
+}
+
+std::atomic<int>& getSharedUiScalePresetIndex()
+{
+    static std::atomic<int> sharedUiScalePresetIndex { 0 };
+    return sharedUiScalePresetIndex;
+}
+
+int limitPreset (int index) noexcept
+{
+    return juce::jlimit (0, presetCount - 1, index);
+}
+
+int readPreset (int fallback)
+{
+    const auto file = getUiSettingsFile();
+    if (! file.existsAsFile())
+        return fallback;
+
+    juce::PropertiesFile properties (file, defaultOptions());
+    return limitPreset (properties.getIntValue (presetKey, fallback));
+}
+
+void writePreset (int index)
+{
+    juce::PropertiesFile properties (getUiSettingsFile(), defaultOptions());
+    properties.setValue (presetKey, index);
+    if (properties.needsToBeSaved())
+        properties.save();
+}
+
+} // namespace vembrik::UiSettings
