@@ -1,6 +1,9 @@
 #include "core/PluginProcessor.h"
 
 #include "core/UiSettings.h"
+#include "samples/LayerLoader.h"
+#include "samples/Resampler.h"
+#include "samples/SampleFiles.h"
 #include "editor/PluginEditor.h"
 
 juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
@@ -32,6 +35,15 @@ void NewProjectAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
     setLatencySamples (engine.prepare (sampleRate, getChannelCountOfBus (true, 0)));
+
+    // Every layer is decoded again and converted to the new rate.
+    if (! selectedSampleFiles.isEmpty())
+    {
+        juce::Array<juce::File> files;
+        for (const auto& path : selectedSampleFiles)
+            files.add (juce::File (path));
+        loadSampleLayers (files);
+    }
 }
 
 void NewProjectAudioProcessor::releaseResources() {}
@@ -116,6 +128,48 @@ void NewProjectAudioProcessor::publishLayerSet (std::shared_ptr<const LayerSet> 
     inbox.currentLayerSet.store (std::move (set));
     inbox.roundRobinResetRequest.store (true);
     inbox.stopVoicesRequest.store (true);
+}
+
+bool NewProjectAudioProcessor::loadSampleLayers (const juce::Array<juce::File>& files)
+{
+    const std::lock_guard<std::mutex> guard (loadLock);
+
+    auto result = vembrik::buildLayerSet (files, currentSampleRate);
+    if (! result)
+        return false;
+
+    // Published in this order: the overview, the file list, the round-robin
+    // reset, the set, the folder, and last the request to stop the voices.
+    std::copy (result->transientPreview.begin(), result->transientPreview.end(), transientPreview.begin());
+    transientPreviewSize.store (transientPreviewPoints);
+    selectedSampleFiles = result->selectedSampleFiles;
+    inbox.cellPreviewPending.store (false);
+    inbox.roundRobinResetRequest.store (true);
+    inbox.currentLayerSet.store (std::move (result->set));
+
+    if (! selectedSampleFiles.isEmpty())
+    {
+        const auto folder = juce::File (selectedSampleFiles[0]).getParentDirectory();
+        if (folder.isDirectory())
+            lastDirectory = folder.getFullPathName();
+    }
+
+    inbox.stopVoicesRequest.store (true);
+    return true;
+}
+
+void NewProjectAudioProcessor::previewSampleFile (const juce::File& file)
+{
+    if (auto buffer = vembrik::decodePreviewFile (file, currentSampleRate))
+    {
+        inbox.previewBuffer.store (std::move (buffer));
+        inbox.previewPending.store (true);
+    }
+}
+
+juce::AudioBuffer<float> NewProjectAudioProcessor::resampleBuffer (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate)
+{
+    return vembrik::resampleBuffer (source, sourceRate, targetRate);
 }
 
 void NewProjectAudioProcessor::clearSampleLayers()

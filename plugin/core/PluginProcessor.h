@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 // The object a host creates for each instance: a thin adapter between the
@@ -48,6 +49,12 @@ public:
 
     //==============================================================================
     // Sample library (message thread).
+
+    // Decodes, sorts and publishes a new layer set; true when at least one
+    // file loaded. On false nothing has changed.
+    bool loadSampleLayers (const juce::Array<juce::File>& files);
+    void previewSampleFile (const juce::File& file);
+    static juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate);
     void clearSampleLayers();
     int getSampleVariationCount (int column) const;
     std::pair<int, int> getSampleMappingShape() const;
@@ -85,6 +92,10 @@ public:
 
 private:
     static BusesProperties makeBuses();
+
+    // Overlapping loads (a host preparing on another thread while the user
+    // loads files) run one after the other.
+    std::mutex loadLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessor)
 };

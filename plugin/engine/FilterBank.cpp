@@ -3,12 +3,6 @@
 namespace vembrik
 {
 
-FilterPair::FilterPair()
-    : coefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)),
-      filters { juce::dsp::IIR::Filter<float> (coefficients), juce::dsp::IIR::Filter<float> (coefficients) }
-{
-}
-
 void FilterPair::setCutoff (Kind kind, double sampleRate, float cutoffHz) noexcept
 {
     // The bilinear design breaks down at and above half the rate (20 kHz at
@@ -16,15 +10,12 @@ void FilterPair::setCutoff (Kind kind, double sampleRate, float cutoffHz) noexce
     const auto highestHz = (float) (sampleRate * 0.49);
     const auto hz = juce::jlimit (1.0f, juce::jmax (1.0f, highestHz), cutoffHz);
 
-    using Array = juce::dsp::IIR::ArrayCoefficients<float>;
-    *coefficients = kind == Kind::highPass ? Array::makeHighPass (sampleRate, hz)
-                                           : Array::makeLowPass (sampleRate, hz);
-}
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto raw = kind == Kind::highPass ? Design::makeHighPass (sampleRate, hz) : Design::makeLowPass (sampleRate, hz);
 
-void FilterPair::reset() noexcept
-{
-    filters[0].reset();
-    filters[1].reset();
+    // b0 b1 b2 a0 a1 a2, normalised by a0 as the framework does
+    const auto a0Inverse = raw[3] != 0.0f ? 1.0f / raw[3] : 0.0f;
+    coefficients = { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse, raw[4] * a0Inverse, raw[5] * a0Inverse };
 }
 
 void FilterBank::prepare (double rate, float highPassHz, float lowPassHz) noexcept

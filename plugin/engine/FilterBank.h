@@ -2,30 +2,43 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 namespace vembrik
 {
 
 // Two second-order Butterworth sections (Q = 1/√2) with shared coefficients,
 // one for channel index 0 and one for index 1 (higher indexes use index 1).
+// The coefficients are the framework's high- and low-pass designs; the
+// sections run the same transposed direct form II as its IIR filter, inline.
 class FilterPair
 {
 public:
     enum class Kind { highPass, lowPass };
 
-    FilterPair();
+    // Normalised b0, b1, b2, a1, a2 (a0 = 1).
+    using Coefficients = std::array<float, 5>;
 
-    // Writes new coefficients into the existing object, so a cutoff change on
-    // the audio thread allocates nothing; the filters' state is kept.
+    // Writes new coefficients in place, so a cutoff change on the audio
+    // thread allocates nothing; the sections' state is kept.
     void setCutoff (Kind kind, double sampleRate, float cutoffHz) noexcept;
-    void reset() noexcept;
+    void reset() noexcept                               { state = {}; }
 
-    float process (int channel, float x) noexcept     { return filters[channel > 0 ? 1 : 0].processSample (x); }
+    float process (int channel, float x) noexcept
+    {
+        auto& s = state[channel > 0 ? 1 : 0];
+        const auto& c = coefficients;
+        const auto y = c[0] * x + s[0];
+        s[0] = c[1] * x - c[3] * y + s[1];
+        s[1] = c[2] * x - c[4] * y;
+        return y;
+    }
 
-    const juce::dsp::IIR::Coefficients<float>& getCoefficients() const noexcept   { return *coefficients; }
+    const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
-    juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
-    juce::dsp::IIR::Filter<float> filters[2];
+    Coefficients coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    std::array<std::array<float, 2>, 2> state {};
 };
 
 // The detection path's filters; the dry path is never filtered.

@@ -22,6 +22,10 @@ namespace
 //==============================================================================
 void TransientDetector::resetGate() noexcept
 {
+    absoluteFloorGain = dbToGain (tuning.floorAbsoluteDb);
+    rangeGain = dbToGain (-tuning.gateRangeDb);   // 0.001 for the 60 dB range
+    targetGainAttenuationDb = 0.0f;
+    targetGain = 1.0f;
     gateEnvelopeFast = gateEnvelopeAttack = gateEnvelopeBody = gatePeakHold = gateLevel = 0.0f;
     gateLogRatio = gateAttenuationDb = 0.0f;
     gateGain = 1.0f;
@@ -112,7 +116,7 @@ float TransientDetector::gateSample (float p) noexcept
     gateLogRatio = lr;
     const auto depth = std::max ((std::log (std::max ({ e3, e4, logFloor })) - logBody) * dbPerNeper, 0.0f);
 
-    const auto floorLevel = std::max (dbToGain (t.floorAbsoluteDb), t.floorOnPeak * e4);
+    const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
     const bool belowFloor = std::max (e1, e2) < floorLevel;
 
     const bool reopen = gateState == GateState::closing
@@ -183,8 +187,13 @@ float TransientDetector::gateSample (float p) noexcept
         gateHold = tc.gateHoldSamples;
     }
 
-    const auto rangeGain = dbToGain (-t.gateRangeDb);   // 0.001 for the 60 dB range
-    gateGain = std::clamp (tc.gateGain.follow (gateGain, dbToGain (-gateAttenuationDb)), rangeGain, 1.0f);
+    // The target gain changes only while the gate moves; most samples reuse it.
+    if (gateAttenuationDb != targetGainAttenuationDb)
+    {
+        targetGainAttenuationDb = gateAttenuationDb;
+        targetGain = dbToGain (-gateAttenuationDb);
+    }
+    gateGain = std::clamp (tc.gateGain.follow (gateGain, targetGain), rangeGain, 1.0f);
     gateLevel = std::max (tc.gateLevel.follow (gateLevel, e1), 0.0f);
     return gateGain;
 }

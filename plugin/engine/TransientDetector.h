@@ -144,6 +144,8 @@ private:
     DetectorBlockValues block;
     double rate = 44100.0;
     unsigned currentFlags = 0;
+    float absoluteFloorGain = 0.0f, rangeGain = 0.001f;
+    float targetGainAttenuationDb = 0.0f, targetGain = 1.0f;
     bool currentStrong = false;
 };
 

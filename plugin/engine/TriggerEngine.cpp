@@ -78,7 +78,7 @@ int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
     levels.reset();
     lastFiredOnsetTime = -1;
     voices.stopAll();
-    voices.stopPreview();
+    preview.stop();
     hits = {};
     roundRobin.reset();
     roundRobin.rrTimeoutCounter = 0;
@@ -264,8 +264,10 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
 
     if (inbox.stopVoicesRequest.exchange (false))
         voices.stopAll();
+    if (hasLayers)
+        voices.bindTo (*blockLayers);
     if (inbox.stopPreviewRequest.exchange (false))
-        voices.stopPreview();
+        preview.stop();
     if (inbox.roundRobinResetRequest.exchange (false))
     {
         roundRobin.reset();
@@ -280,7 +282,6 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
         timeConstantsRate = currentSampleRate;
     }
     prepareBlockValues (blockLayers, keyChannels);
-    serveCellRequest (blockLayers);
     blockPreview = inbox.previewBuffer.borrowForAudio();
 
     if (bufferChannels == 0)
@@ -300,13 +301,27 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
     auto& f = filters;
     const bool feedOpen = analysis.editorOpenCount.load (std::memory_order_relaxed) >= 1;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The block runs in chunks: per sample the road of a hit, from the input
+    // to the voice starts; then the voices of the chunk and the output mix.
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += VoicePool::maxChunk)
     {
+    const auto chunkLength = std::min (VoicePool::maxChunk, numSamples - chunkStart);
+    if (hasLayers)
+        voices.beginChunk();
+    chunkSample = 0;
+    if (chunkStart == 0)
+        serveCellRequest (blockLayers);
+
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto n = chunkStart + s;
+        chunkSample = s;
+
         // 1. A newly published file preview restarts from its first sample.
         if (inbox.previewPending.load (std::memory_order_relaxed) && inbox.previewPending.exchange (false))
         {
             blockPreview = inbox.previewBuffer.borrowForAudio();
-            voices.restartPreview (blockPreview);
+            preview.restart (blockPreview);
         }
 
         // 2. Time stamp, stale candidates, round-robin timeout.
@@ -374,25 +389,14 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
             }
         }
 
-        // 9. Wet signal: voices and the file preview.
-        float wetL = 0.0f, wetR = 0.0f;
-        if (hasLayers)
-            voices.render (*blockLayers, block.phaseInvert, wetL, wetR);
-        voices.renderPreview (blockPreview, wetL, wetR);
-
-        // 10. Output mix.
-        const auto dryL = delayed[0];
-        const auto dryR = inputChannels == 2 ? delayed[1] : delayed[0];
-        float outL = dryL, outR = dryR;
-        if (block.mix > 0.0f)
-        {
-            outL = block.outputGain * (dryL * (1.0f - block.mix) + block.mix * wetL);
-            outR = block.outputGain * (dryR * (1.0f - block.mix) + block.mix * wetR);
-        }
-        out0[n] = outL;
-        if (out1 != nullptr)
-            out1[n] = outR;
-        blockOutputPeak = std::max ({ blockOutputPeak, std::abs (outL), std::abs (outR) });
+        // 9. The file preview (the voices follow for the whole chunk below),
+        // and the dry signal the mix will take.
+        float previewL = 0.0f, previewR = 0.0f;
+        preview.render (blockPreview, previewL, previewR);
+        chunk.previewL[(size_t) s] = previewL;
+        chunk.previewR[(size_t) s] = previewR;
+        chunk.dryL[(size_t) s] = delayed[0];
+        chunk.dryR[(size_t) s] = inputChannels == 2 ? delayed[1] : delayed[0];
 
         // 11. Analysis for an open editor.
         if (feedOpen)
@@ -414,8 +418,37 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
         }
 
         // 12. Advance.
-        history.historyWriteIndex = (history.historyWriteIndex + 1) % history.historyLength;
+        if (++history.historyWriteIndex == history.historyLength)
+            history.historyWriteIndex = 0;
         ++sampleClock;
+    }
+
+    // 9. The voices of the chunk, each streaming through its own layer.
+    if (hasLayers)
+        voices.renderChunk (chunkLength, block.phaseInvert, chunk.wetL.data(), chunk.wetR.data());
+    else
+    {
+        chunk.wetL.fill (0.0f);
+        chunk.wetR.fill (0.0f);
+    }
+
+    // 10. Output mix.
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto wetL = chunk.wetL[(size_t) s] + chunk.previewL[(size_t) s];
+        const auto wetR = chunk.wetR[(size_t) s] + chunk.previewR[(size_t) s];
+        const auto dryL = chunk.dryL[(size_t) s], dryR = chunk.dryR[(size_t) s];
+        float outL = dryL, outR = dryR;
+        if (block.mix > 0.0f)
+        {
+            outL = block.outputGain * (dryL * (1.0f - block.mix) + block.mix * wetL);
+            outR = block.outputGain * (dryR * (1.0f - block.mix) + block.mix * wetR);
+        }
+        out0[chunkStart + s] = outL;
+        if (out1 != nullptr)
+            out1[chunkStart + s] = outR;
+        blockOutputPeak = std::max ({ blockOutputPeak, std::abs (outL), std::abs (outR) });
+    }
     }
 
     if (feedOpen)
@@ -583,7 +616,7 @@ bool TriggerEngine::startVoice (const LayerSet& set, int column, int row, float 
     if (length <= 0)
         return false;
 
-    voices.start (voices.chooseVoiceIndex(), column, row, length, gain);
+    voices.start (voices.chooseVoiceIndex (chunkSample), column, row, length, gain, set, chunkSample);
 
     hits.voiceStartedFlag = true;
     hits.lastTriggerTime = triggerTime;

@@ -77,7 +77,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const BlockLayout& layout, const HostTransport& transport) noexcept;
 
     int getHistoryLength() const noexcept           { return history.historyLength; }
-    int chooseVoiceIndex() const noexcept           { return voices.chooseVoiceIndex(); }
+    int chooseVoiceIndex() const noexcept           { return voices.chooseVoiceIndex (chunkSample); }
 
     //==============================================================================
     // State, readable by tests and the processor.
@@ -102,6 +102,7 @@ public:
     int64_t lastFiredOnsetTime = -1;
     RoundRobin roundRobin;
     VoicePool voices;
+    FilePreview preview;
     LinkPort link;
     HitReport hits;
     PlayedHitLog playedHits;
@@ -132,6 +133,14 @@ private:
 
     const EngineParameters params;
     EngineInbox& inbox;
+
+    // Per chunk of a block: the dry samples, the preview and the voices' sum.
+    struct ChunkBuffers
+    {
+        std::array<float, VoicePool::maxChunk> dryL {}, dryR {}, previewL {}, previewR {}, wetL {}, wetR {};
+    };
+    ChunkBuffers chunk;
+    int chunkSample = 0;
 
     // Per block
     const LayerSet* blockLayers = nullptr;

@@ -5,11 +5,14 @@
 namespace vembrik
 {
 
-int VoicePool::chooseVoiceIndex() const noexcept
+int VoicePool::chooseVoiceIndex (int sample) const noexcept
 {
     for (int i = 0; i < size; ++i)
-        if (! voices[(size_t) i].active)
+    {
+        const auto& v = voices[(size_t) i];
+        if (! v.active || sample > v.endsAt)
             return i;
+    }
 
     int oldest = 0;
     for (int i = 1; i < size; ++i)
@@ -18,9 +21,25 @@ int VoicePool::chooseVoiceIndex() const noexcept
     return oldest;
 }
 
-void VoicePool::start (int index, int column, int row, int length, float gain) noexcept
+int VoicePool::silentFrom (const Voice& v, int sample) noexcept
+{
+    if (! v.bound)
+        return sample;
+    return sample + std::max (0, std::min (v.length, v.readable) - v.position);
+}
+
+void VoicePool::start (int index, int column, int row, int length, float gain, const LayerSet& set, int sample) noexcept
 {
     auto& v = voices[(size_t) index];
+
+    // The voice it replaces has sounded up to here in this chunk.
+    if (v.active)
+    {
+        const auto to = std::min (sample, v.endsAt);
+        if (to > v.segmentStart && replacedCount < (int) replaced.size())
+            replaced[(size_t) replacedCount++] = { index, v.segmentStart, to, v.position, v.gain, v.left, v.right };
+    }
+
     v.active = true;
     v.position = 0;
     v.length = length;
@@ -28,12 +47,46 @@ void VoicePool::start (int index, int column, int row, int length, float gain) n
     v.startOrder = voiceStartCounter++;
     v.column = column;
     v.row = row;
+    bind (v, set);
+    v.segmentStart = sample;
+    v.endsAt = silentFrom (v, sample);
+}
+
+void VoicePool::bind (Voice& v, const LayerSet& set) noexcept
+{
+    const auto columns = (int) set.bins.size();
+    v.bound = false;
+    v.left = v.right = nullptr;
+    v.readable = 0;
+    if (columns == 0)
+        return;
+
+    const auto& layers = set.bins[(size_t) std::clamp (v.column, 0, columns - 1)].layers;
+    if (layers.empty())
+        return;
+
+    const auto& buffer = layers[(size_t) std::clamp (v.row, 0, (int) layers.size() - 1)].buffer;
+    v.bound = true;
+    v.readable = buffer.getNumSamples();
+    if (buffer.getNumChannels() >= 1)
+    {
+        v.left = buffer.getReadPointer (0);
+        v.right = buffer.getReadPointer (buffer.getNumChannels() >= 2 ? 1 : 0);
+    }
+}
+
+void VoicePool::bindTo (const LayerSet& set) noexcept
+{
+    for (auto& v : voices)
+        if (v.active)
+            bind (v, set);
 }
 
 void VoicePool::stopAll() noexcept
 {
     for (auto& v : voices)
         v.active = false;
+    replacedCount = 0;
 }
 
 int VoicePool::activeCount() const noexcept
@@ -41,54 +94,62 @@ int VoicePool::activeCount() const noexcept
     return (int) std::count_if (voices.begin(), voices.end(), [] (const Voice& v) { return v.active; });
 }
 
-void VoicePool::render (const LayerSet& set, bool phaseInvert, float& wetL, float& wetR) noexcept
+void VoicePool::beginChunk() noexcept
 {
-    const auto columns = (int) set.bins.size();
-    if (columns == 0)
-        return;
-
-    const auto sign = phaseInvert ? -1.0f : 1.0f;
-
+    replacedCount = 0;
     for (auto& v : voices)
+        if (v.active)
+        {
+            v.segmentStart = 0;
+            v.endsAt = silentFrom (v, 0);
+        }
+}
+
+void VoicePool::add (const Segment& s, float sign, float* wetL, float* wetR) noexcept
+{
+    if (s.left == nullptr)
+        return;   // a layer without channels advances silently
+
+    const auto g = s.gain * sign;
+    const auto* left = s.left + s.position - s.from;
+    const auto* right = s.right + s.position - s.from;
+    for (int i = s.from; i < s.to; ++i)
     {
-        if (! v.active)
-            continue;
-
-        if (v.position >= v.length)
-        {
-            v.active = false;
-            continue;
-        }
-
-        const auto& layers = set.bins[(size_t) std::clamp (v.column, 0, columns - 1)].layers;
-        if (layers.empty())
-        {
-            v.active = false;
-            continue;
-        }
-
-        const auto& buffer = layers[(size_t) std::clamp (v.row, 0, (int) layers.size() - 1)].buffer;
-        const auto i = v.position++;
-
-        // The voice may read a layer other than the one it started with (a set
-        // replaced under it): never read past that layer's end.
-        if (i >= buffer.getNumSamples())
-        {
-            v.active = false;
-            continue;
-        }
-
-        if (buffer.getNumChannels() >= 1)
-        {
-            const auto a = buffer.getSample (0, i);
-            const auto b = buffer.getNumChannels() >= 2 ? buffer.getSample (1, i) : a;
-            wetL += v.gain * sign * a;
-            wetR += v.gain * sign * b;
-        }
+        wetL[i] += g * left[i];
+        wetR[i] += g * right[i];
     }
 }
 
-void VoicePool::restartPreview (const juce::AudioBuffer<float>* buffer) noexcept
+void VoicePool::renderChunk (int numSamples, bool phaseInvert, float* wetL, float* wetR) noexcept
+{
+    std::fill (wetL, wetL + numSamples, 0.0f);
+    std::fill (wetR, wetR + numSamples, 0.0f);
+    const auto sign = phaseInvert ? -1.0f : 1.0f;
+
+    for (int k = 0; k < size; ++k)
+    {
+        for (int r = 0; r < replacedCount; ++r)
+            if (replaced[(size_t) r].voice == k)
+                add (replaced[(size_t) r], sign, wetL, wetR);
+
+        auto& v = voices[(size_t) k];
+        if (! v.active)
+            continue;
+
+        const auto to = std::min (numSamples, v.endsAt);
+        if (to > v.segmentStart)
+            add ({ k, v.segmentStart, to, v.position, v.gain, v.left, v.right }, sign, wetL, wetR);
+
+        if (v.endsAt < numSamples)
+            v.active = false;
+        else
+            v.position += numSamples - v.segmentStart;
+    }
+    replacedCount = 0;
+}
+
+//==============================================================================
+void FilePreview::restart (const juce::AudioBuffer<float>* buffer) noexcept
 {
     if (buffer == nullptr)
         return;
@@ -98,7 +159,7 @@ void VoicePool::restartPreview (const juce::AudioBuffer<float>* buffer) noexcept
     previewLength = buffer->getNumSamples();
 }
 
-void VoicePool::renderPreview (const juce::AudioBuffer<float>* buffer, float& wetL, float& wetR) noexcept
+void FilePreview::render (const juce::AudioBuffer<float>* buffer, float& wetL, float& wetR) noexcept
 {
     if (! previewPlaying || buffer == nullptr)
         return;

@@ -96,7 +96,7 @@ TEST (BlockPipeline, FilterCoefficientsMoveOnlyBeyondHalfAHertz)
     juce::AudioBuffer<float> silence (1, 256);
     silence.clear();
     h.run (silence);
-    auto coefficients = [&] { return h.engine.filters.inputHighPass.getCoefficients().coefficients; };
+    auto coefficients = [&] { return h.engine.filters.inputHighPass.getCoefficients(); };
     const auto at58 = coefficients();
 
     h.parameters.inputHPF = 58.4f;
@@ -110,7 +110,7 @@ TEST (BlockPipeline, FilterCoefficientsMoveOnlyBeyondHalfAHertz)
     EXPECT_FLOAT_EQ (h.engine.appliedHighPassHz, 58.6f);
 
     // The key path follows the same corner.
-    EXPECT_EQ (h.engine.filters.keyHighPass.getCoefficients().coefficients, coefficients());
+    EXPECT_EQ (h.engine.filters.keyHighPass.getCoefficients(), coefficients());
 }
 
 TEST (BlockPipeline, FiltersStayStableWithCornersNearOrAboveHalfTheRate)
@@ -130,8 +130,7 @@ TEST (BlockPipeline, FiltersStayStableWithCornersNearOrAboveHalfTheRate)
         f.setCutoff (c.kind, c.rate, c.hz);
         // Raw coefficients are b0 b1 b2 a1 a2 (a0 = 1); poles inside the unit
         // circle exactly when |a2| < 1 and |a1| < 1 + a2.
-        const auto& k = f.getCoefficients().coefficients;
-        ASSERT_EQ (k.size(), 5);
+        const auto& k = f.getCoefficients();
         EXPECT_LT (std::abs (k[4]), 1.0f) << c.rate << " " << c.hz;
         EXPECT_LT (std::abs (k[3]), 1.0f + k[4]) << c.rate << " " << c.hz;
     }

@@ -98,7 +98,7 @@ TEST (VoicePlayback, MixZeroSilencesVoicesAndPreview)
     h.inbox.previewPending = true;
     const auto out = h.run (constant (1024, 0.0f));
     EXPECT_EQ (nonZero (out, 0) + nonZero (out, 1), 0);
-    EXPECT_TRUE (h.engine.voices.previewPlaying || h.engine.voices.previewPosition > 0) << "the preview did run, unheard";
+    EXPECT_TRUE (h.engine.preview.previewPlaying || h.engine.preview.previewPosition > 0) << "the preview did run, unheard";
 }
 
 TEST (VoicePlayback, ANewPreviewRestartsFromItsFirstSample)
@@ -107,7 +107,7 @@ TEST (VoicePlayback, ANewPreviewRestartsFromItsFirstSample)
     h.inbox.previewBuffer.store (previewOf (1000, 1, 0.5f, 0.0f));
     h.inbox.previewPending = true;
     h.run (constant (256, 0.0f));
-    EXPECT_EQ (h.engine.voices.previewPosition, 256);
+    EXPECT_EQ (h.engine.preview.previewPosition, 256);
 
     // a mono preview plays on both sides; the new one replaces the old from its start
     h.inbox.previewBuffer.store (previewOf (100, 1, -0.25f, 0.0f));
@@ -116,7 +116,7 @@ TEST (VoicePlayback, ANewPreviewRestartsFromItsFirstSample)
     EXPECT_FLOAT_EQ (out.getSample (0, 0), -0.25f);
     EXPECT_FLOAT_EQ (out.getSample (1, 99), -0.25f);
     EXPECT_FLOAT_EQ (out.getSample (0, 100), 0.0f);
-    EXPECT_FALSE (h.engine.voices.previewPlaying);
+    EXPECT_FALSE (h.engine.preview.previewPlaying);
 }
 
 TEST (VoicePlayback, AReplacedSetStopsVoicesAndIsNeverReadPastItsEnd)

@@ -157,14 +157,15 @@ TEST (VoiceSelection, ResetRules)
 TEST (VoiceSelection, TheThirtyThirdVoiceStealsTheEarliest)
 {
     VoicePool pool;
+    const auto set = setOfRows ({ 1 }, 1000);
     for (int i = 0; i < VoicePool::size; ++i)
     {
         const auto index = pool.chooseVoiceIndex();
         EXPECT_EQ (index, i);
-        pool.start (index, 0, 0, 1000, 1.0f);
+        pool.start (index, 0, 0, 1000, 1.0f, *set);
     }
     EXPECT_EQ (pool.chooseVoiceIndex(), 0);
-    pool.start (0, 0, 0, 1000, 1.0f);
+    pool.start (0, 0, 0, 1000, 1.0f, *set);
     EXPECT_EQ (pool.chooseVoiceIndex(), 1);
 
     // A free voice always wins over stealing.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <optional>
+
+namespace vembrik
+{
+
+// An existing file, not a folder, with the lower-cased extension ".wav",
+// ".aif", ".aiff", ".flac" or ".mp3".
+bool isSupportedSampleFile (const juce::File& file);
+
+struct DecodedSample
+{
+    juce::AudioBuffer<float> buffer;    // at `targetRate` when the file's rate differed by more than 0.5 Hz
+    double sourceSampleRate = 0.0;
+};
+
+// Decodes a whole file through the given formats and converts it to
+// `targetRate` (when above 0). Fails (nullopt) when no format reads it, when
+// it has no channel or no sample, or when its header is absurd (a rate that
+// is not a real audio rate, more than 64 channels, or a length no decoder
+// should be trusted with). Samples that are not finite are decoded as silence.
+std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate);
+
+// A file decoded for a one-shot preview at `targetRate`; nullptr on any failure.
+std::shared_ptr<juce::AudioBuffer<float>> decodePreviewFile (const juce::File& file, double targetRate);
+
+} // namespace vembrik

@@ -1,0 +1,160 @@
+#include "OfflineHost.h"
+
+#include <unistd.h>
+
+namespace vembrik::render
+{
+
+OfflineInstance::OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int block)
+    : blockSize (juce::jmax (1, block)),
+      mainChannels (juce::jlimit (1, 2, inputChannels)),
+      keyChannels (juce::jlimit (0, 2, sidechainChannels))
+{
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
+    layout.inputBuses.getReference (1) = keyChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (keyChannels)
+                                                          : juce::AudioChannelSet::disabled();
+    processor.setBusesLayout (layout);
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    scratch.setSize (juce::jmax (2, mainChannels + keyChannels), blockSize);
+}
+
+bool OfflineInstance::setParameter (const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    if (parameter == nullptr)
+        return false;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    return true;
+}
+
+void OfflineInstance::processBlock (juce::AudioBuffer<float>& block, int numSamples)
+{
+    juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
+    processor.processBlock (view, midi);
+    playHead.position += numSamples;
+    collectHits();
+}
+
+void OfflineInstance::collectHits()
+{
+    const auto latency = processor.engine.getHistoryLength();
+    processor.engine.playedHits.drain ([&] (const PlayedHit& h)
+    {
+        hits.push_back ({ h.startClock - latency, h.level, h.velocity, h.column, h.row });
+    });
+}
+
+juce::AudioBuffer<float> OfflineInstance::render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain,
+                                                  bool trimLatency, bool showProgress)
+{
+    const auto latency = processor.getLatencySamples();
+    const auto inputLength = input.getNumSamples();
+    const auto total = inputLength + latency;   // the tail of the delay is flushed
+    juce::AudioBuffer<float> raw (2, total);
+
+    int lastPercent = -1;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, total - start);
+        scratch.clear();
+        for (int ch = 0; ch < mainChannels; ++ch)
+        {
+            const auto source = juce::jmin (ch, input.getNumChannels() - 1);
+            const auto available = juce::jlimit (0, n, inputLength - start);
+            if (available > 0)
+                scratch.copyFrom (ch, 0, input, source, start, available);
+        }
+        if (sidechain != nullptr)
+            for (int ch = 0; ch < keyChannels; ++ch)
+            {
+                const auto available = juce::jlimit (0, n, sidechain->getNumSamples() - start);
+                if (available > 0)
+                    scratch.copyFrom (mainChannels + ch, 0, *sidechain, juce::jmin (ch, sidechain->getNumChannels() - 1), start, available);
+            }
+
+        processBlock (scratch, n);
+        for (int ch = 0; ch < 2; ++ch)
+            raw.copyFrom (ch, start, scratch, ch, 0, n);
+
+        if (showProgress)
+        {
+            const auto percent = (int) (100.0 * (start + n) / juce::jmax (1, total));
+            if (percent != lastPercent)
+            {
+                lastPercent = percent;
+                const auto filled = percent / 4;
+                std::fprintf (stderr, "\r[%.*s%*s] %3d%%", filled, "#########################", 25 - filled, "", percent);
+            }
+        }
+    }
+    if (showProgress)
+        std::fprintf (stderr, "\n");
+
+    if (! trimLatency)
+        return raw;
+
+    juce::AudioBuffer<float> trimmed (2, inputLength);
+    for (int ch = 0; ch < 2; ++ch)
+        trimmed.copyFrom (ch, 0, raw, ch, latency, inputLength);
+    return trimmed;
+}
+
+std::optional<DecodedAudio> readAudioFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1
+        || reader->lengthInSamples > std::numeric_limits<int>::max() || ! (reader->sampleRate > 0.0)
+        || reader->sampleRate > 10.0e6 || reader->numChannels > 64)
+        return std::nullopt;
+
+    DecodedAudio audio;
+    audio.sampleRate = reader->sampleRate;
+    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
+        return std::nullopt;
+    return audio;
+}
+
+bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::TemporaryFile temporary (target);
+    {
+        juce::WavAudioFormat wav;
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr)
+            return false;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                               (unsigned) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();   // owned by the writer now
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool writeTextAtomically (const juce::File& target, const juce::String& text)
+{
+    juce::TemporaryFile temporary (target);
+    return temporary.getFile().replaceWithText (text) && temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String hitsCsv (const std::vector<RenderedHit>& hits)
+{
+    juce::String csv ("onset_sample,level,velocity,column,row\n");
+    for (const auto& h : hits)
+        csv << juce::String (h.onsetSample) << "," << juce::String (h.level, 6) << "," << juce::String (h.velocity, 6)
+            << "," << h.column << "," << h.row << "\n";
+    return csv;
+}
+
+} // namespace vembrik::render

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+#include <vector>
+
+namespace vembrik::render
+{
+
+// A hit as the renderer reports it, on the input's timeline.
+struct RenderedHit
+{
+    int64_t onsetSample = 0;    // where the triggered sample starts in the trimmed output
+    float level = 0, velocity = 0;
+    int column = 0, row = 0;
+};
+
+// A play head that reports a playing transport at the rendered position.
+class OfflinePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (position);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    int64_t position = 0;
+};
+
+// One processor driven block by block like a host, offline.
+class OfflineInstance
+{
+public:
+    OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int blockSize);
+
+    // Sets a parameter by identifier and plain value; false for an unknown identifier.
+    bool setParameter (const juce::String& id, float plainValue);
+
+    // The whole input (plus the optional sidechain), flushed through the
+    // delay. With `trimLatency` the output lines up with the input sample for
+    // sample and has its length; otherwise it is the raw output, latency first.
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain,
+                                     bool trimLatency, bool showProgress);
+
+    // Renders one block of an ongoing run (the linked mode steps all tracks
+    // together); returns the block's output.
+    void processBlock (juce::AudioBuffer<float>& block, int numSamples);
+
+    std::vector<RenderedHit> hits;
+    NewProjectAudioProcessor processor;
+
+private:
+    void collectHits();
+
+    OfflinePlayHead playHead;
+    int blockSize;
+    int mainChannels, keyChannels;
+    juce::AudioBuffer<float> scratch;
+    juce::MidiBuffer midi;
+};
+
+// Reads a whole audio file; nullopt when it is missing or undecodable.
+struct DecodedAudio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0;
+};
+std::optional<DecodedAudio> readAudioFile (const juce::File& file);
+
+// Writes 32-bit float WAV to a temporary file beside the target and renames
+// it on success, so a failed run never leaves a half-written or replaced output.
+bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate);
+bool writeTextAtomically (const juce::File& target, const juce::String& text);
+
+juce::String hitsCsv (const std::vector<RenderedHit>& hits);
+
+} // namespace vembrik::render
