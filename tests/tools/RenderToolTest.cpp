@@ -1,0 +1,163 @@
+// vembrik-render end to end: the real binary on files the test writes.
+#include "DrumTrack.h"
+#include "SampleFolder.h"
+
+#include <gtest/gtest.h>
+
+#ifndef VEMBRIK_RENDER_PATH
+ #error "VEMBRIK_RENDER_PATH must name the built vembrik-render"
+#endif
+
+using namespace vembrik;
+using namespace vembrik::testing;
+
+namespace
+{
+    struct Run
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    Run render (const juce::StringArray& arguments)
+    {
+        juce::ChildProcess process;
+        juce::StringArray command { VEMBRIK_RENDER_PATH };
+        command.addArray (arguments);
+        Run run;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return run;
+        run.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        run.exitCode = (int) process.getExitCode();
+        return run;
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        rate = reader->sampleRate;
+        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        return b;
+    }
+}
+
+TEST (RenderTool, ImpulsesLandOnTheKnownHits)
+{
+    SampleFolder f;
+    drums::TrackSpec spec;
+    spec.length = 48000 * 3;
+    spec.noiseLevel = 0.001f;
+    const std::vector<float> gains { 0.9f, 0.3f, 0.6f, 0.45f, 0.75f, 0.2f };
+    spec.hits = drums::evenlySpacedHits (48000.0, 0.2, 0.45, (int) gains.size(), gains, drums::Drum::snare);
+    const auto input = f.write ("track.wav", drums::renderTrack (spec));
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    const auto output = f.folder.getChildFile ("out.wav");
+    const auto hits = f.folder.getChildFile ("hits.csv");
+
+    const auto run = render ({ "--sample", impulse.getFullPathName(), "--set", "mix=1", "--block", "300",
+                               "--hits", hits.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("6 hits played")) << run.output;
+
+    double rate = 0;
+    const auto out = readWav (output, rate);
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (out.getNumChannels(), 2);
+    ASSERT_EQ (out.getNumSamples(), (int) spec.length) << "trimmed to the input's length";
+
+    std::vector<std::pair<int, float>> impulses;
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        if (out.getSample (0, i) != 0.0f)
+        {
+            impulses.emplace_back (i, out.getSample (0, i));
+            EXPECT_EQ (out.getSample (1, i), out.getSample (0, i));
+        }
+
+    const int tolerance = 48;   // 1 ms
+    ASSERT_EQ (impulses.size(), gains.size());
+    for (size_t i = 0; i < gains.size(); ++i)
+    {
+        EXPECT_GE (impulses[i].first, spec.hits[i].position - 2) << i;
+        EXPECT_LE (impulses[i].first, spec.hits[i].position + tolerance) << i;
+        for (size_t j = 0; j < gains.size(); ++j)
+            if (gains[i] > gains[j])
+                EXPECT_GT (impulses[i].second, impulses[j].second) << i << " vs " << j;
+    }
+
+    // The CSV names the same samples.
+    auto lines = juce::StringArray::fromLines (hits.loadFileAsString().trim());
+    ASSERT_EQ (lines.size(), (int) gains.size() + 1);
+    EXPECT_EQ (lines[0], "onset_sample,level,velocity,column,row");
+    for (size_t i = 0; i < gains.size(); ++i)
+        EXPECT_EQ (lines[(int) i + 1].upToFirstOccurrenceOf (",", false, false).getIntValue(), impulses[i].first);
+}
+
+TEST (RenderTool, KeepLatencyWritesTheRawOutput)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 5000, [] (int, int i) { return i == 100 ? 0.5f : 0.0f; }));
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    const auto output = f.folder.getChildFile ("raw.wav");
+    const auto run = render ({ "--sample", impulse.getFullPathName(), "--set", "mix=0", "--keep-latency",
+                               input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    double rate = 0;
+    const auto out = readWav (output, rate);
+    ASSERT_EQ (out.getNumSamples(), 5000 + 1114);
+    EXPECT_EQ (out.getSample (0, 100 + 1114), 0.5f);
+    EXPECT_EQ (out.getSample (0, 100), 0.0f);
+}
+
+TEST (RenderTool, BadInputExitsWithTwoAndWritesNothing)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; }));
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    const auto notAudio = f.writeBytes ("text.wav", juce::MemoryBlock ("plain text", 10));
+    const auto existing = f.folder.getChildFile ("existing.wav");
+    existing.replaceWithText ("keep me");
+
+    struct Case { const char* what; juce::StringArray args; };
+    const auto in = input.getFullPathName(), s = impulse.getFullPathName();
+    const Case cases[] = {
+        { "missing input", { "--sample", s, f.folder.getChildFile ("none.wav").getFullPathName() } },
+        { "undecodable input", { "--sample", s, notAudio.getFullPathName() } },
+        { "unknown parameter", { "--sample", s, "--set", "loudness=3", in } },
+        { "value not a number", { "--sample", s, "--set", "mix=lots", in } },
+        { "no loadable sample", { "--sample", notAudio.getFullPathName(), in } },
+        { "no sample at all", { in } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& target : { f.folder.getChildFile ("new.wav"), existing })
+        {
+            auto args = c.args;
+            args.add (target.getFullPathName());
+            const auto run = render (args);
+            EXPECT_EQ (run.exitCode, 2) << c.what << ": " << run.output;
+            EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << c.what << ": " << run.output;
+            EXPECT_TRUE (run.output.startsWith ("vembrik-render: ")) << run.output;
+        }
+        EXPECT_FALSE (f.folder.getChildFile ("new.wav").exists()) << c.what;
+        EXPECT_EQ (existing.loadFileAsString(), "keep me") << c.what;
+    }
+}
+
+TEST (RenderTool, UnloadableSamplesAmongGoodOnesAreSkippedWithAWarning)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; }));
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    const auto notAudio = f.writeBytes ("broken.wav", juce::MemoryBlock ("plain text", 10));
+    const auto run = render ({ "--sample", impulse.getFullPathName(), "--sample", notAudio.getFullPathName(),
+                               input.getFullPathName(), f.folder.getChildFile ("o.wav").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: skipped " + notAudio.getFullPathName())) << run.output;
+    EXPECT_TRUE (f.folder.getChildFile ("o.wav").existsAsFile());
+}
