@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the tests in a tree of their own under a sanitizer and runs them;
+# any sanitizer report fails the run.
+#   address: AddressSanitizer + UndefinedBehaviorSanitizer with clang, the
+#            whole unit suite, then every fuzzer for a bounded time.
+#   thread:  ThreadSanitizer, the tests that run threads against each other.
+set -euo pipefail
+kind="$1"; source="$2"; tree="$3"
+fuzz_seconds="${VEMBRIK_FUZZ_SECONDS:-60}"
+
+common=(-S "$source" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRIK_BUILD_PLUGIN=OFF
+        -DVEMBRIK_SANITIZER_TESTS=OFF)
+
+case "$kind" in
+    address)
+        export CC=clang CXX=clang++
+        cmake "${common[@]}" -DVEMBRIK_SANITIZE=address,undefined -DVEMBRIK_FUZZ=ON > "$tree.configure.log" 2>&1 \
+            || { cat "$tree.configure.log"; exit 1; }
+        cmake --build "$tree" -j2 --target vembrik_tests vembrik_tool_tests vembrik-render \
+              StateFuzzer SampleFileFuzzer ParameterTextFuzzer
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+        export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+        "$tree/tests/vembrik_tests"
+        "$tree/tests/vembrik_tool_tests"
+        for fuzzer in StateFuzzer SampleFileFuzzer ParameterTextFuzzer; do
+
+            case "$fuzzer" in
+                StateFuzzer) seeds="$source/tests/fuzz/corpus/state" ;;
+                SampleFileFuzzer) seeds="$source/tests/fuzz/corpus/samples" ;;
+                ParameterTextFuzzer) seeds="$source/tests/fuzz/corpus/parameters" ;;
+            esac
+            work="$tree/corpus-$fuzzer"
+            mkdir -p "$work"
+            echo "== $fuzzer for ${fuzz_seconds}s"
+            (cd "$tree" && "$tree/tests/$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+                 -print_final_stats=1 "$work" "$seeds")
+        done
+        ;;
+    thread)
+        cmake "${common[@]}" -DVEMBRIK_SANITIZE=thread -DVEMBRIK_BUILD_TOOLS=OFF > "$tree.configure.log" 2>&1 \
+            || { cat "$tree.configure.log"; exit 1; }
+        cmake --build "$tree" -j2 --target vembrik_tests
+        export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+        "$tree/tests/vembrik_tests" --gtest_filter='Concurrency*:*Concurrent*:*PublicationNeverExposes*:*Threads*'
+        ;;
+    *)
+        echo "unknown sanitizer kind $kind"; exit 2 ;;
+esac
