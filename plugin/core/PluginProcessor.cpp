@@ -17,7 +17,7 @@ juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 NewProjectAudioProcessor::NewProjectAudioProcessor()
     : AudioProcessor (makeBuses()),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout()),
-      engine (vembrik::EngineParameters::fromTree (parameters), inbox)
+      engine (vembrik::EngineParameters::fromTree (parameters), inbox, linkIdentity)
 {
     setLatencySamples (engine.getHistoryLength());
 
@@ -84,23 +84,6 @@ int NewProjectAudioProcessor::getCurrentProgram()               { return 0; }
 void NewProjectAudioProcessor::setCurrentProgram (int)          {}
 const juce::String NewProjectAudioProcessor::getProgramName (int) { return {}; }
 void NewProjectAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-    {
-        auto tree = juce::ValueTree::fromXml (*xml);
-        if (tree.isValid())
-            parameters.replaceState (tree);
-    }
-}
 
 bool NewProjectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

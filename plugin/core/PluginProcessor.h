@@ -3,6 +3,7 @@
 #include "core/Parameters.h"
 #include "engine/EngineInbox.h"
 #include "engine/TriggerEngine.h"
+#include "link/InstanceLinkIdentity.h"
 #include "samples/LayerSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -83,10 +84,22 @@ public:
 
     int uiScalePresetIndex = 0;
 
+    // This instance's place among the linked instances of the process.
+    vembrik::InstanceLinkIdentity linkIdentity;
+
     // The current layer set, the preview buffer, and the flags and requests the
     // audio thread consumes.
     vembrik::EngineInbox inbox;
     vembrik::TriggerEngine engine;
+
+    //==============================================================================
+    // Instance link (message thread).
+    juce::String getInstanceLinkName() const                          { return linkIdentity.getInstanceLinkName(); }
+    void setInstanceLinkName (const juce::String& name)               { linkIdentity.setInstanceLinkName (name); }
+    std::vector<uint64_t> getSelectedInstanceLinkIds() const          { return linkIdentity.getSelectedInstanceLinkIds(); }
+    void setSelectedInstanceLinkIds (const std::vector<uint64_t>& ids) { linkIdentity.setSelectedInstanceLinkIds (ids); }
+    uint64_t getInstanceLinkId() const noexcept                       { return linkIdentity.getInstanceLinkId(); }
+    int getInstanceLinkSlot() const noexcept                          { return linkIdentity.getInstanceLinkSlot(); }
 
     int chooseVoiceIndex() const noexcept   { return engine.chooseVoiceIndex(); }
 

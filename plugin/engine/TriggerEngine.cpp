@@ -37,8 +37,8 @@ namespace
     constexpr float outputMuteDb = -100.0f;
 }
 
-TriggerEngine::TriggerEngine (const EngineParameters& parameters, EngineInbox& engineInbox)
-    : detector (timeConstants, detectorTuning), params (parameters), inbox (engineInbox)
+TriggerEngine::TriggerEngine (const EngineParameters& parameters, EngineInbox& engineInbox, InstanceLinkIdentity& linkIdentity)
+    : detector (timeConstants, detectorTuning), link (linkIdentity), params (parameters), inbox (engineInbox)
 {
     roundRobin.seed (RoundRobin::constructionSeed);
     prepare (currentSampleRate, 1);
@@ -136,7 +136,7 @@ void TriggerEngine::transportStartReset() noexcept
     levels.reset();
     lastFiredOnsetTime = -1;
     voices.stopAll();
-    link.reset();
+    link.resetLink();
     analysis.resetAccumulator();
 
     if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
@@ -151,7 +151,7 @@ void TriggerEngine::jumpBackReset() noexcept
     pendingHits.clear();
     lastFiredOnsetTime = -1;
     history.clear();
-    link.reset();
+    link.resetLink();
     analysis.resetAccumulator();
 
     if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
@@ -219,7 +219,7 @@ void TriggerEngine::prepareBlockValues (const LayerSet* set, int keyChannels) no
                                              block.velocityRangeStart, block.velocityRangeEnd,
                                              block.leveling, block.velocityCurve);
 
-    link.prepareBlock (block.instanceLinkMode, block.instanceLinkWindowMs, d.thresholdLevel, rate,
+    link.prepareBlock (rate, (float) block.instanceLinkMode, block.instanceLinkWindowMs, d.thresholdLevel,
                        juce::Time::getMillisecondCounter());
 }
 
@@ -363,7 +363,7 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
         }
 
         // 7. Bookkeeping, then the waiting hits that are due fire.
-        link.tickHoldoff();
+        link.advanceSample();
         history.gatedPeakHistory[(size_t) slot] = d.gatedPeak;
         history.countCurrentSample();
         updateWaitingHits (d.gatedPeak, blockLayers);
@@ -380,7 +380,7 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
             const auto level = std::clamp (std::max (emitted.peak, history.peakAroundAge (age, timeConstants.peakAfterOnsetSamples,
                                                                                           timeConstants.peakBeforeOnsetSamples)),
                                            0.0f, 1.0f);
-            const auto stamp = link.publish (emitted.time, level);
+            const auto stamp = link.publishLinkEvent (emitted.time, level);
 
             if (hasLayers && ! transferCandidate (engineTime, sampleClock, stamp))
             {
@@ -506,7 +506,7 @@ bool TriggerEngine::transferCandidate (int64_t now, int64_t clock, int32_t stamp
         hit.onsetTime = candidate.time;
         hit.dueClock = clock + history.historyLength - age;
         hit.peak = std::max (measured, candidate.peak);
-        hit.earliestBlock = link.isActive() ? blockCounter + 1 : blockCounter;
+        hit.earliestBlock = link.isLinkActive() ? blockCounter + 1 : blockCounter;
         hit.linkStamp = stamp;
         pendingHits.append (hit);
         return true;
@@ -535,8 +535,8 @@ void TriggerEngine::updateWaitingHits (float gatedPeak, const LayerSet* set) noe
     {
         auto& hit = pendingHits.at (i);
         hit.peak = std::max (hit.peak, gatedPeak);
-        if (hit.linkStamp != 0 && link.hasSlot())
-            link.updateLevel (hit.linkStamp, std::clamp (hit.peak, 0.0f, 1.0f));
+        if (hit.linkStamp != 0)
+            link.updateLinkEventLevel (hit.linkStamp, std::clamp (hit.peak, 0.0f, 1.0f));
     }
 
     hits.pendingPeak = pendingHits.isEmpty() ? 0.0f : pendingHits.head().peak;
@@ -559,15 +559,15 @@ void TriggerEngine::updateWaitingHits (float gatedPeak, const LayerSet* set) noe
 
 void TriggerEngine::fireHead (PendingHit& head, const LayerSet& set) noexcept
 {
-    if (link.isActive() && head.onsetTime >= 0 && link.isBleed (head.onsetTime, head.peak))
+    if (link.isLinkActive() && head.onsetTime >= 0 && link.isBleed (head.onsetTime, head.peak))
     {
-        link.markOutcome (head.linkStamp, true);
+        link.markLinkEventOutcome (head.linkStamp, true);
         pendingHits.removeHead();
         hits.pendingPeak = 0.0f;
         return;
     }
-    if (head.linkStamp != 0 && link.hasSlot())
-        link.markOutcome (head.linkStamp, false);
+    if (head.linkStamp != 0)
+        link.markLinkEventOutcome (head.linkStamp, false);
 
     const auto onset = head.onsetTime >= 0 ? head.onsetTime : sampleClock;
     if (! (lastFiredOnsetTime < 0 || lastFiredOnsetTime < onset))

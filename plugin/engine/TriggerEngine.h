@@ -5,13 +5,13 @@
 #include "engine/EngineParameters.h"
 #include "engine/FilterBank.h"
 #include "engine/HistoryRings.h"
-#include "engine/LinkPort.h"
 #include "engine/PlayedHitLog.h"
 #include "engine/TimeConstants.h"
 #include "engine/TransientDetector.h"
 #include "engine/VelocityMapping.h"
 #include "engine/VoicePool.h"
 #include "engine/VoiceSelection.h"
+#include "link/LinkProcessing.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,7 +66,7 @@ public:
     static constexpr double lookAheadSeconds = 0.0232;
     static constexpr float filterMoveThresholdHz = 0.5f;
 
-    TriggerEngine (const EngineParameters& parameters, EngineInbox& inbox);
+    TriggerEngine (const EngineParameters& parameters, EngineInbox& inbox, InstanceLinkIdentity& linkIdentity);
 
     // Message thread, never during a block. Returns the look-ahead in samples,
     // which the host is told as the latency.
@@ -103,7 +103,7 @@ public:
     RoundRobin roundRobin;
     VoicePool voices;
     FilePreview preview;
-    LinkPort link;
+    LinkProcessing link;
     HitReport hits;
     PlayedHitLog playedHits;
     AnalysisFeed analysis;

@@ -18,8 +18,9 @@ std::shared_ptr<LayerSet> makeImpulseSet (int columns, int rows, int length = 1,
 struct EngineHarness
 {
     OwnedEngineParameters parameters;
+    InstanceLinkIdentity linkIdentity;
     EngineInbox inbox;
-    TriggerEngine engine { parameters.pointers(), inbox };
+    TriggerEngine engine { parameters.pointers(), inbox, linkIdentity };
     double rate;
     int blockSize = 256;
     int mainChannels;

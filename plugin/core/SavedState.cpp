@@ -1,0 +1,111 @@
+// The state block a host keeps with its project: the parameter tree as XML
+// with the sample files, the browser folder, the link identity and selection
+// and the interface scale on its root, in the framework's binary wrapper.
+#include "core/PluginProcessor.h"
+#include "core/UiSettings.h"
+
+#include <optional>
+
+namespace
+{
+    namespace Keys
+    {
+        const juce::Identifier selectedSampleFiles ("selectedSampleFiles");
+        const juce::Identifier selectedSampleFile ("selectedSampleFile");   // written by earlier versions
+        const juce::Identifier lastDirectory ("lastDirectory");
+        const juce::Identifier instanceLinkId ("instanceLinkId");
+        const juce::Identifier instanceLinkName ("instanceLinkName");
+        const juce::Identifier uiScalePreset ("uiScalePreset");
+        const juce::Identifier selectedInstanceLinkIds ("selectedInstanceLinkIds");
+    }
+
+    juce::String hex (uint64_t id)
+    {
+        return juce::String::toHexString ((juce::int64) id).toUpperCase();
+    }
+
+    // An existing file, not a folder, named by an absolute path.
+    std::optional<juce::File> existingFile (const juce::String& path)
+    {
+        const auto trimmed = path.trim();
+        if (trimmed.isEmpty() || ! juce::File::isAbsolutePath (trimmed))
+            return std::nullopt;
+        const juce::File file (trimmed);
+        if (! file.existsAsFile())
+            return std::nullopt;
+        return file;
+    }
+}
+
+void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+
+    state.setProperty (Keys::selectedSampleFiles, selectedSampleFiles.joinIntoString ("\n"), nullptr);
+    state.setProperty (Keys::lastDirectory, lastDirectory, nullptr);
+    state.setProperty (Keys::instanceLinkId, hex (getInstanceLinkId()), nullptr);
+    state.setProperty (Keys::instanceLinkName, getInstanceLinkName(), nullptr);
+    state.setProperty (Keys::uiScalePreset, vembrik::UiSettings::limitPreset (getSharedUiScalePresetIndex().load()), nullptr);
+
+    juce::StringArray selection;
+    for (auto id : getSelectedInstanceLinkIds())
+        selection.add (hex (id));
+    state.setProperty (Keys::selectedInstanceLinkIds, selection.joinIntoString (","), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    parameters.replaceState (tree);
+
+    auto text = [&tree] (const juce::Identifier& key) { return tree.getProperty (key).toString(); };
+    const auto files = text (Keys::selectedSampleFiles);
+    const auto olderFile = text (Keys::selectedSampleFile);
+    const auto folder = text (Keys::lastDirectory);
+    const auto idText = text (Keys::instanceLinkId).trim();
+    const auto name = text (Keys::instanceLinkName);
+    const auto selectionText = text (Keys::selectedInstanceLinkIds);
+    const int preset = tree.getProperty (Keys::uiScalePreset, getSharedUiScalePresetIndex().load());
+
+    // The identifier comes back, unless another live instance holds it (a
+    // duplicated track): then this copy gets an identifier of its own.
+    const auto restored = linkIdentity.adoptRestoredInstanceLinkId (vembrik::parseInstanceLinkId (idText), name);
+    setInstanceLinkName (restored.nameToRestore);
+
+    setUiScalePresetIndex (preset);
+
+    std::vector<uint64_t> selection;
+    for (const auto& piece : juce::StringArray::fromTokens (selectionText, ",", {}))
+        if (piece.trim().isNotEmpty())
+            if (const auto id = vembrik::parseInstanceLinkId (piece.trim()); id != 0)
+                selection.push_back (id);
+    setSelectedInstanceLinkIds (selection);
+
+    if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder.trim()))
+        lastDirectory = juce::File (folder.trim()).getFullPathName();
+
+    juce::Array<juce::File> toLoad;
+    if (files.isNotEmpty())
+        for (const auto& line : juce::StringArray::fromLines (files))
+            if (auto file = existingFile (line))
+                toLoad.add (*file);
+    if (toLoad.isEmpty() && olderFile.isNotEmpty())
+        if (auto file = existingFile (olderFile))
+            toLoad.add (*file);
+
+    if (! toLoad.isEmpty())
+        loadSampleLayers (toLoad);
+}
