@@ -161,3 +161,105 @@ TEST (RenderTool, UnloadableSamplesAmongGoodOnesAreSkippedWithAWarning)
     EXPECT_TRUE (run.output.contains ("warning: skipped " + notAudio.getFullPathName())) << run.output;
     EXPECT_TRUE (f.folder.getChildFile ("o.wav").existsAsFile());
 }
+
+namespace
+{
+    std::vector<int64_t> onsetsIn (const juce::File& csv)
+    {
+        std::vector<int64_t> onsets;
+        auto lines = juce::StringArray::fromLines (csv.loadFileAsString().trim());
+        for (int i = 1; i < lines.size(); ++i)
+            onsets.push_back (lines[i].upToFirstOccurrenceOf (",", false, false).getLargeIntValue());
+        return onsets;
+    }
+
+    int countNear (const std::vector<int64_t>& onsets, const std::vector<drums::Hit>& hits, int64_t tolerance)
+    {
+        int n = 0;
+        for (const auto& h : hits)
+            for (auto o : onsets)
+                if (std::abs (o - h.position) <= tolerance)
+                {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+}
+
+TEST (RenderTool, LinkedTracksSuppressEachOthersBleed)
+{
+    SampleFolder f;
+    const double rate = 48000.0;
+    drums::TrackSpec kick, snare;
+    kick.length = snare.length = (int64_t) (4.0 * rate);
+    kick.noiseLevel = snare.noiseLevel = 0.001f;
+    const auto kicks = drums::evenlySpacedHits (rate, 0.125, 0.5, 7, { 0.95f }, drums::Drum::kick);
+    const auto snares = drums::evenlySpacedHits (rate, 0.5, 0.5, 7, { 0.95f }, drums::Drum::snare);
+    kick.hits = kicks;
+    snare.hits = snares;
+    // Each microphone hears the other drum a few samples late, at about a third
+    // of its level: loud enough to fire on its own, below 0.42 of the source.
+    for (auto h : snares)
+        kick.hits.push_back ({ h.position + 6, 0.32f, drums::Drum::snare });
+    for (auto h : kicks)
+        snare.hits.push_back ({ h.position + 6, 0.32f, drums::Drum::kick });
+
+    const auto kickIn = f.write ("kick.wav", drums::renderTrack (kick), rate);
+    const auto snareIn = f.write ("snare.wav", drums::renderTrack (snare), rate);
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    auto path = [&] (const char* name) { return f.folder.getChildFile (name).getFullPathName(); };
+    const int64_t tolerance = 48;
+
+    // Each track on its own: the bleed fires as hits of its own.
+    for (auto [in, csv] : { std::pair { kickIn, "kick-alone.csv" }, { snareIn, "snare-alone.csv" } })
+        ASSERT_EQ (render ({ "--sample", impulse.getFullPathName(), "--set", "detail=0.6", "--hits", path (csv),
+                             in.getFullPathName(), path ("alone.wav") }).exitCode, 0);
+    const auto kickAlone = onsetsIn (f.folder.getChildFile ("kick-alone.csv"));
+    const auto snareAlone = onsetsIn (f.folder.getChildFile ("snare-alone.csv"));
+    EXPECT_EQ (countNear (kickAlone, kicks, tolerance), 7);
+    EXPECT_EQ (countNear (snareAlone, snares, tolerance), 7);
+    const auto bleedAlone = countNear (kickAlone, snares, tolerance) + countNear (snareAlone, kicks, tolerance);
+    EXPECT_GE (bleedAlone, 5) << "the test needs bleed that fires without linking: " << countNear (kickAlone, snares, tolerance) << " + " << countNear (snareAlone, kicks, tolerance);
+
+    // Linked: the bleed goes, every real hit stays.
+    const auto linked = render ({ "--link", "--sample", impulse.getFullPathName(), "--set", "detail=0.6",
+                                  "--track", kickIn.getFullPathName() + ":" + path ("kick-out.wav") + ":" + path ("kick.csv"),
+                                  "--track", snareIn.getFullPathName() + ":" + path ("snare-out.wav") + ":" + path ("snare.csv") });
+    ASSERT_EQ (linked.exitCode, 0) << linked.output;
+    EXPECT_TRUE (linked.output.contains ("track 1: ") && linked.output.contains ("track 2: ")) << linked.output;
+    const auto kickLinked = onsetsIn (f.folder.getChildFile ("kick.csv"));
+    const auto snareLinked = onsetsIn (f.folder.getChildFile ("snare.csv"));
+    EXPECT_EQ (countNear (kickLinked, kicks, tolerance), 7);
+    EXPECT_EQ (countNear (snareLinked, snares, tolerance), 7);
+    EXPECT_EQ (countNear (kickLinked, snares, tolerance), 0);
+    EXPECT_EQ (countNear (snareLinked, kicks, tolerance), 0);
+    EXPECT_EQ (kickLinked.size() + snareLinked.size(), 14u);
+}
+
+TEST (RenderTool, SavedStateRendersTheSameAgain)
+{
+    SampleFolder f;
+    drums::TrackSpec spec;
+    spec.length = 48000 * 2;
+    spec.hits = drums::evenlySpacedHits (48000.0, 0.2, 0.3, 5, { 0.9f, 0.4f }, drums::Drum::tom);
+    const auto input = f.write ("toms.wav", drums::renderTrack (spec));
+    const auto sample = f.writeLevel ("tom_v1.wav", 0.5f, 300);
+    auto path = [&] (const char* name) { return f.folder.getChildFile (name).getFullPathName(); };
+
+    ASSERT_EQ (render ({ "--sample", sample.getFullPathName(), "--set", "mix=0.7", "--set", "output=-3",
+                         "--save-state", path ("state.bin"), input.getFullPathName(), path ("first.wav") }).exitCode, 0);
+    const auto again = render ({ "--state", path ("state.bin"), input.getFullPathName(), path ("second.wav") });
+    ASSERT_EQ (again.exitCode, 0) << again.output;
+    EXPECT_TRUE (again.output.contains ("1 columns x 1 rows")) << again.output;
+
+    double rate = 0;
+    const auto first = readWav (f.folder.getChildFile ("first.wav"), rate);
+    const auto second = readWav (f.folder.getChildFile ("second.wav"), rate);
+    ASSERT_EQ (first.getNumSamples(), second.getNumSamples());
+    float difference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            difference = std::max (difference, std::abs (first.getSample (ch, i) - second.getSample (ch, i)));
+    EXPECT_EQ (difference, 0.0f);
+}

@@ -30,54 +30,76 @@ bool OfflineInstance::setParameter (const juce::String& id, float plainValue)
     return true;
 }
 
-void OfflineInstance::processBlock (juce::AudioBuffer<float>& block, int numSamples)
-{
-    juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
-    processor.processBlock (view, midi);
-    playHead.position += numSamples;
-    collectHits();
-}
-
 void OfflineInstance::collectHits()
 {
-    const auto latency = processor.engine.getHistoryLength();
     processor.engine.playedHits.drain ([&] (const PlayedHit& h)
     {
         hits.push_back ({ h.startClock - latency, h.level, h.velocity, h.column, h.row });
     });
 }
 
-juce::AudioBuffer<float> OfflineInstance::render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain,
-                                                  bool trimLatency, bool showProgress)
+void OfflineInstance::begin (const juce::AudioBuffer<float>* in, const juce::AudioBuffer<float>* side)
 {
-    const auto latency = processor.getLatencySamples();
-    const auto inputLength = input.getNumSamples();
-    const auto total = inputLength + latency;   // the tail of the delay is flushed
-    juce::AudioBuffer<float> raw (2, total);
+    input = in;
+    sidechain = side;
+    latency = processor.getLatencySamples();
+    total = (in != nullptr ? in->getNumSamples() : 0) + latency;   // the tail of the delay is flushed
+    raw.setSize (2, total);
+    raw.clear();
+    playHead.position = 0;
+}
+
+void OfflineInstance::renderBlock (int start, int n)
+{
+    scratch.clear();
+    auto copyInto = [&] (const juce::AudioBuffer<float>* from, int firstChannel, int channels)
+    {
+        if (from == nullptr)
+            return;
+        const auto available = juce::jlimit (0, n, from->getNumSamples() - start);
+        for (int ch = 0; ch < channels && available > 0; ++ch)
+            scratch.copyFrom (firstChannel + ch, 0, *from, juce::jmin (ch, from->getNumChannels() - 1), start, available);
+    };
+    copyInto (input, 0, mainChannels);
+    copyInto (sidechain, mainChannels, keyChannels);
+
+    juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
+    playHead.position = start;
+    processor.processBlock (view, midi);
+    collectHits();
+
+    const auto keep = juce::jlimit (0, n, total - start);
+    for (int ch = 0; ch < 2 && keep > 0; ++ch)
+        raw.copyFrom (ch, start, scratch, ch, 0, keep);
+}
+
+juce::AudioBuffer<float> OfflineInstance::finish (bool trimLatency) const
+{
+    if (! trimLatency || input == nullptr)
+        return raw;
+
+    juce::AudioBuffer<float> trimmed (2, input->getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        trimmed.copyFrom (ch, 0, raw, ch, latency, input->getNumSamples());
+    return trimmed;
+}
+
+void renderTogether (std::vector<OfflineInstance*> instances, bool showProgress)
+{
+    if (instances.empty())
+        return;
+
+    int total = 0;
+    for (auto* i : instances)
+        total = juce::jmax (total, i->totalSamples());
+    const auto blockSize = instances.front()->getBlockSize();
 
     int lastPercent = -1;
     for (int start = 0; start < total; start += blockSize)
     {
         const auto n = juce::jmin (blockSize, total - start);
-        scratch.clear();
-        for (int ch = 0; ch < mainChannels; ++ch)
-        {
-            const auto source = juce::jmin (ch, input.getNumChannels() - 1);
-            const auto available = juce::jlimit (0, n, inputLength - start);
-            if (available > 0)
-                scratch.copyFrom (ch, 0, input, source, start, available);
-        }
-        if (sidechain != nullptr)
-            for (int ch = 0; ch < keyChannels; ++ch)
-            {
-                const auto available = juce::jlimit (0, n, sidechain->getNumSamples() - start);
-                if (available > 0)
-                    scratch.copyFrom (mainChannels + ch, 0, *sidechain, juce::jmin (ch, sidechain->getNumChannels() - 1), start, available);
-            }
-
-        processBlock (scratch, n);
-        for (int ch = 0; ch < 2; ++ch)
-            raw.copyFrom (ch, start, scratch, ch, 0, n);
+        for (auto* i : instances)
+            i->renderBlock (start, n);
 
         if (showProgress)
         {
@@ -92,14 +114,6 @@ juce::AudioBuffer<float> OfflineInstance::render (const juce::AudioBuffer<float>
     }
     if (showProgress)
         std::fprintf (stderr, "\n");
-
-    if (! trimLatency)
-        return raw;
-
-    juce::AudioBuffer<float> trimmed (2, inputLength);
-    for (int ch = 0; ch < 2; ++ch)
-        trimmed.copyFrom (ch, 0, raw, ch, latency, inputLength);
-    return trimmed;
 }
 
 std::optional<DecodedAudio> readAudioFile (const juce::File& file)

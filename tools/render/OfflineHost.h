@@ -42,15 +42,19 @@ public:
     // Sets a parameter by identifier and plain value; false for an unknown identifier.
     bool setParameter (const juce::String& id, float plainValue);
 
-    // The whole input (plus the optional sidechain), flushed through the
-    // delay. With `trimLatency` the output lines up with the input sample for
-    // sample and has its length; otherwise it is the raw output, latency first.
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* sidechain,
-                                     bool trimLatency, bool showProgress);
+    // Starts a run over the input (and an optional sidechain), flushed
+    // through the delay: `totalSamples()` are rendered block by block.
+    void begin (const juce::AudioBuffer<float>* input, const juce::AudioBuffer<float>* sidechain);
+    int totalSamples() const noexcept       { return total; }
 
-    // Renders one block of an ongoing run (the linked mode steps all tracks
-    // together); returns the block's output.
-    void processBlock (juce::AudioBuffer<float>& block, int numSamples);
+    // Renders the block that starts at `start` of the run.
+    void renderBlock (int start, int numSamples);
+
+    // With `trimLatency` the output lines up with the input sample for sample
+    // and has its length; otherwise it is the raw output, latency first.
+    juce::AudioBuffer<float> finish (bool trimLatency) const;
+
+    int getBlockSize() const noexcept       { return blockSize; }
 
     std::vector<RenderedHit> hits;
     NewProjectAudioProcessor processor;
@@ -61,9 +65,16 @@ private:
     OfflinePlayHead playHead;
     int blockSize;
     int mainChannels, keyChannels;
-    juce::AudioBuffer<float> scratch;
+    juce::AudioBuffer<float> scratch, raw;
     juce::MidiBuffer midi;
+    const juce::AudioBuffer<float>* input = nullptr;
+    const juce::AudioBuffer<float>* sidechain = nullptr;
+    int total = 0, latency = 0;
 };
+
+// Renders instances in lock-step on one timeline, block by block, as a host
+// runs the tracks of a session; a progress bar on stderr when asked.
+void renderTogether (std::vector<OfflineInstance*> instances, bool showProgress);
 
 // Reads a whole audio file; nullopt when it is missing or undecodable.
 struct DecodedAudio
