@@ -110,11 +110,14 @@ float TransientDetector::gateSample (float p) noexcept
     if (e2 > e4)
         e4 = e2;
 
-    const auto logBody = std::log (std::max (e3, logFloor));
-    const auto lr = std::max (std::log (std::max (e2, logFloor)) - logBody, 0.0f);
+    // Both differences are limited below by 0, and the logarithm is monotonic:
+    // a difference is computed only when its argument lies above the body's.
+    const auto body = std::max (e3, logFloor), attack = std::max (e2, logFloor), peak = std::max ({ e3, e4, logFloor });
+    const auto logBody = attack > body || peak > body ? std::log (body) : 0.0f;
+    const auto lr = attack > body ? std::max (std::log (attack) - logBody, 0.0f) : 0.0f;
     const auto dlr = lr - gateLogRatio;
     gateLogRatio = lr;
-    const auto depth = std::max ((std::log (std::max ({ e3, e4, logFloor })) - logBody) * dbPerNeper, 0.0f);
+    const auto depth = peak > body ? std::max ((std::log (peak) - logBody) * dbPerNeper, 0.0f) : 0.0f;
 
     const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
     const bool belowFloor = std::max (e1, e2) < floorLevel;
@@ -236,51 +239,38 @@ float TransientDetector::keySample (const float* const* keyChannelData, int keyC
 //==============================================================================
 void TransientDetector::featureSample (const DetectionInput& in, float k, HistoryRings& history) noexcept
 {
-    const float levels[3] = { in.low, in.mid, in.high };
+    const FloatLanes levels { in.low, in.mid, in.high, 0.0f };
     const auto keyWeighted = k * std::clamp (2.0f * in.keyed, 0.0f, 4.0f);
+    auto& b = bands;
 
     if (keySnap)
     {
         resetBandsAndScores();
-        for (int b = 0; b < 3; ++b)
-        {
-            bands[(size_t) b].bandFast = bands[(size_t) b].bandSlow = levels[b];
-            bands[(size_t) b].bandPower = levels[b] * levels[b];
-        }
+        b.bandFast = b.bandSlow = levels;
+        b.bandPower = levels * levels;
         balancedLevelEnvelope = keyLevelFast = keyLevelSlow = keyWeighted;
         keyReference = std::max (keyWeighted, 0.0005f);
         keySnap = false;
     }
 
-    for (int b = 0; b < 3; ++b)
-    {
-        auto& band = bands[(size_t) b];
-        const auto v = levels[b];
+    const auto previousFast = b.bandFast;
+    b.bandFast = followLanes (b.bandFast, levels, tc.bandFast.rise, tc.bandFast.fall);
+    b.bandRise = b.bandFast - previousFast;
+    b.bandSlow = followLanes (b.bandSlow, levels, tc.bandSlow.rise, tc.bandSlow.fall);
 
-        const auto previousFast = band.bandFast;
-        band.bandFast = tc.bandFast.follow (band.bandFast, v);
-        band.bandRise = band.bandFast - previousFast;
-        band.bandSlow = tc.bandSlow.follow (band.bandSlow, v);
+    const auto previousPower = b.bandPower;
+    b.bandPower = b.bandPower + lanes (tc.bandPower) * (levels * levels - b.bandPower);
+    const auto powerRise = lanesMax (b.bandPower - previousPower, lanes (0.0f));
+    b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
+    b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
+    b.bandRatio = lanesMin (lanesSqrt (lanesMax (b.bandPowerRiseFast - lanes (0.6f) * b.bandPowerRiseSlow, lanes (0.0f)))
+                                / lanesMax (lanes (0.6f) * b.bandSlow, lanes (divisionFloor)),
+                            lanes (6.0f));
+    b.score = lanesClamp (lanes (0.45f) * lanesClamp (b.bandFast / lanesMax (b.bandSlow, lanes (minus68Db)) - lanes (1.0f), 0.0f, 6.0f)
+                              + lanes (0.7f) * b.bandRatio,
+                          0.0f, 6.0f);
 
-        const auto previousPower = band.bandPower;
-        band.bandPower += tc.bandPower * (v * v - band.bandPower);
-        const auto powerRise = std::max (band.bandPower - previousPower, 0.0f);
-        band.bandPowerRiseFast = tc.bandPowerRiseFast.follow (band.bandPowerRiseFast, powerRise);
-        band.bandPowerRiseSlow = tc.bandPowerRiseSlow.follow (band.bandPowerRiseSlow, powerRise);
-        band.bandRatio = std::min (std::sqrt (std::max (band.bandPowerRiseFast - 0.6f * band.bandPowerRiseSlow, 0.0f))
-                                       / std::max (0.6f * band.bandSlow, divisionFloor),
-                                   6.0f);
-
-        band.score = std::clamp (0.45f * std::clamp (band.bandFast / std::max (band.bandSlow, minus68Db) - 1.0f, 0.0f, 6.0f)
-                                     + 0.7f * band.bandRatio,
-                                 0.0f, 6.0f);
-    }
-
-    const auto& low = bands[0];
-    const auto& mid = bands[1];
-    const auto& high = bands[2];
-
-    const auto S = std::max (0.52f * high.score + 0.14f * low.score + 0.34f * mid.score, 0.0f);
+    const auto S = std::max (0.52f * b.score[high] + 0.14f * b.score[low] + 0.34f * b.score[mid], 0.0f);
     transientScore = S;
     scoreFast = tc.scoreFast.follow (scoreFast, S);
     scoreSlow = tc.scoreSlow.follow (scoreSlow, S);
@@ -289,22 +279,15 @@ void TransientDetector::featureSample (const DetectionInput& in, float k, Histor
     noveltyRise = newNovelty - novelty;
     novelty = newNovelty;
 
-    auto riseRatio = [] (const Band& band)
-    {
-        return std::max (std::max (band.bandRise, 0.0f) / std::max (band.bandSlow, divisionFloor), 0.18f * band.bandRatio);
-    };
-    const auto rLow = riseRatio (low), rMid = riseRatio (mid), rHigh = riseRatio (high);
-    const auto A = std::clamp (8.0f * rHigh + 3.4f * rMid + high.score + 0.38f * mid.score, 0.0f, 8.0f);
-    const auto B = std::clamp (6.8f * rLow + 2.4f * rMid + 0.95f * low.score + 0.24f * mid.score, 0.0f, 8.0f);
+    const auto r = lanesMax (lanesMax (b.bandRise, lanes (0.0f)) / lanesMax (b.bandSlow, lanes (divisionFloor)),
+                             lanes (0.18f) * b.bandRatio);
+    const auto A = std::clamp (8.0f * r[high] + 3.4f * r[mid] + b.score[high] + 0.38f * b.score[mid], 0.0f, 8.0f);
+    const auto B = std::clamp (6.8f * r[low] + 2.4f * r[mid] + 0.95f * b.score[low] + 0.24f * b.score[mid], 0.0f, 8.0f);
 
-    const auto balance = std::max (0.24f * low.bandSlow + 0.46f * mid.bandSlow + 0.3f * high.bandSlow, divisionFloor);
-    auto weight = [balance] (const Band& band)
-    {
-        return std::clamp (std::sqrt (balance / std::max (band.bandSlow, divisionFloor)), 0.6f, 1.7f);
-    };
+    const auto balance = std::max (0.24f * b.bandSlow[low] + 0.46f * b.bandSlow[mid] + 0.3f * b.bandSlow[high], divisionFloor);
+    const auto w = lanesClamp (lanesSqrt (lanes (balance) / lanesMax (b.bandSlow, lanes (divisionFloor))), 0.6f, 1.7f);
     const auto level = std::max (0.45f * in.detection,
-                                 1.85f * (0.24f * weight (low) * in.low + 0.46f * weight (mid) * in.mid
-                                          + 0.3f * weight (high) * in.high));
+                                 1.85f * (0.24f * w[low] * in.low + 0.46f * w[mid] * in.mid + 0.3f * w[high] * in.high));
 
     const auto E = std::min (std::max ({ 0.32f * A, 0.32f * B, 0.55f * S }), 8.0f);
     const auto strength = std::clamp (std::clamp (1.05f * level, 0.0f, 1.0f)
@@ -328,13 +311,12 @@ void TransientDetector::featureSample (const DetectionInput& in, float k, Histor
     // Band flags for the onset event of this sample.
     currentFlags = 0;
     currentStrong = false;
-    for (int b = 0; b < 3; ++b)
+    for (int band = low; band <= high; ++band)
     {
-        const auto& band = bands[(size_t) b];
-        const bool rising = band.bandFast > band.bandSlow;
-        if (rising && band.score >= 0.115f)
-            currentFlags |= 1u << b;
-        if (rising && band.score >= 0.24f)
+        const bool rising = b.bandFast[band] > b.bandSlow[band];
+        if (rising && b.score[band] >= 0.115f)
+            currentFlags |= 1u << band;
+        if (rising && b.score[band] >= 0.24f)
             currentStrong = true;
     }
     if (bitCount (currentFlags) >= 2)

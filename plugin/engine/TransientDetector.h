@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterBank.h"
+#include "engine/FloatLanes.h"
 #include "engine/HistoryRings.h"
 #include "engine/TimeConstants.h"
 
@@ -74,12 +75,14 @@ public:
     enum class GateState { idle, open, closing };
     enum class Reset { preparation, transportStart, jumpBack };
 
-    struct Band
+    // The low, mid and high band in lanes 0, 1 and 2 (lane 3 idles at 0).
+    struct Bands
     {
-        float bandFast = 0, bandSlow = 0, bandRise = 0, bandPower = 0;
-        float bandPowerRiseFast = 0, bandPowerRiseSlow = 0, bandRatio = 0;
-        float score = 0;        // S_b of the current sample
+        FloatLanes bandFast {}, bandSlow {}, bandRise {}, bandPower {};
+        FloatLanes bandPowerRiseFast {}, bandPowerRiseSlow {}, bandRatio {};
+        FloatLanes score {};    // S_b of the current sample
     };
+    static constexpr int low = 0, mid = 1, high = 2;
 
     TransientDetector (const ProcessingTimeConstants& constants, const DetectorTuning& detectorTuning)
         : tc (constants), tuning (detectorTuning) {}
@@ -115,7 +118,7 @@ public:
     bool keySnap = true;
 
     // Bands and scores
-    std::array<Band, 3> bands {};  // low, mid, high
+    Bands bands;
     float scoreFast = 0, scoreSlow = 0, novelty = 0, noveltyRise = 0, hitStrength = 0, transientScore = 0;
     float balancedLevelEnvelope = 0, keyLevelFast = 0, keyLevelSlow = 0;
     bool quiet = true;
