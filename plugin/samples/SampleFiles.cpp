@@ -13,6 +13,18 @@ namespace
     constexpr double highestRateHz = 1536000.0;
     constexpr unsigned maximumChannels = 64;
     constexpr juce::int64 maximumSamplesPerChannel = (juce::int64) 1 << 27;   // about 46 minutes at 48 kHz
+    constexpr juce::int64 maximumSamples = (juce::int64) 1 << 28;             // over all channels: 1 GiB of floats
+
+    // A PCM file whose header names more sample data than the file holds was
+    // cut short (an interrupted copy); the decoder would pad it with silence.
+    bool isCutShort (const juce::AudioFormatReader& reader, const juce::File& file)
+    {
+        const auto name = reader.getFormatName();
+        if (name != "WAV file" && name != "AIFF file")
+            return false;
+        const auto bytesPerSample = juce::jmax (1, (int) reader.bitsPerSample / 8);
+        return reader.lengthInSamples * (juce::int64) reader.numChannels * bytesPerSample > file.getSize();
+    }
     constexpr double rateToleranceHz = 0.5;
 }
 
@@ -31,7 +43,9 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1)
         return std::nullopt;
     if (reader->numChannels > maximumChannels || reader->lengthInSamples > maximumSamplesPerChannel
-        || ! (reader->sampleRate >= lowestRateHz && reader->sampleRate <= highestRateHz))
+        || reader->lengthInSamples * (juce::int64) reader->numChannels > maximumSamples
+        || ! (reader->sampleRate >= lowestRateHz && reader->sampleRate <= highestRateHz)
+        || isCutShort (*reader, file))
         return std::nullopt;
 
     DecodedSample decoded;

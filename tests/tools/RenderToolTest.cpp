@@ -263,3 +263,33 @@ TEST (RenderTool, SavedStateRendersTheSameAgain)
             difference = std::max (difference, std::abs (first.getSample (ch, i) - second.getSample (ch, i)));
     EXPECT_EQ (difference, 0.0f);
 }
+
+TEST (RenderTool, BadInputFilesAreRefusedAndNonFiniteInputStaysFinite)
+{
+    SampleFolder f;
+    const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    auto cut = juce::MemoryBlock();
+    f.write ("long.wav", bufferOf (1, 48000, [] (int, int i) { return 0.1f * std::sin ((float) i); })).loadFileAsData (cut);
+    cut.setSize (cut.getSize() / 2);
+    f.folder.getChildFile ("dir.wav").createDirectory();
+
+    for (const auto& bad : { f.writeBytes ("empty.wav", {}), f.writeBytes ("cut.wav", cut), f.folder.getChildFile ("dir.wav") })
+    {
+        const auto run = render ({ "--sample", impulse.getFullPathName(), bad.getFullPathName(), f.folder.getChildFile ("o.wav").getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << bad.getFileName() << ": " << run.output;
+        EXPECT_FALSE (f.folder.getChildFile ("o.wav").exists());
+    }
+
+    const auto poisoned = f.write ("nan.wav", bufferOf (1, 9600, [] (int, int i)
+    {
+        return i % 100 == 0 ? std::numeric_limits<float>::quiet_NaN() : (i > 4800 && i < 4810 ? 0.9f : 0.0f);
+    }));
+    const auto out = f.folder.getChildFile ("finite.wav");
+    ASSERT_EQ (render ({ "--sample", impulse.getFullPathName(), "--set", "mix=0.5", poisoned.getFullPathName(), out.getFullPathName() }).exitCode, 0);
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 9600);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (ch, i))) << i;
+}

@@ -1,5 +1,7 @@
 #include "OfflineHost.h"
 
+#include "samples/SampleFiles.h"
+
 #include <unistd.h>
 
 namespace vembrik::render
@@ -118,23 +120,18 @@ void renderTogether (std::vector<OfflineInstance*> instances, bool showProgress)
 
 std::optional<DecodedAudio> readAudioFile (const juce::File& file)
 {
+    // The same checks as for sample files: absurd headers, cut-short data
+    // and non-finite samples are caught in one place.
     if (! file.existsAsFile())
         return std::nullopt;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1
-        || reader->lengthInSamples > std::numeric_limits<int>::max() || ! (reader->sampleRate > 0.0)
-        || reader->sampleRate > 10.0e6 || reader->numChannels > 64)
+    auto decoded = decodeSampleFile (file, formats, 0.0);
+    if (! decoded)
         return std::nullopt;
 
-    DecodedAudio audio;
-    audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
-        return std::nullopt;
-    return audio;
+    return DecodedAudio { std::move (decoded->buffer), decoded->sourceSampleRate };
 }
 
 bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)

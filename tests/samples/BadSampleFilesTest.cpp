@@ -1,0 +1,130 @@
+// Files a user's disk really holds: empty, cut short, lying headers, odd
+// channel counts, broken numbers. Each is loaded sensibly or skipped, and a
+// failed load never costs the samples loaded before.
+#include "SampleFolder.h"
+#include "core/PluginProcessor.h"
+#include "samples/LayerLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+
+using namespace vembrik;
+using namespace vembrik::testing;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b;
+    }
+
+    // A 16-bit PCM WAV with the given header fields, written by hand so the
+    // header can say what the data does not.
+    juce::MemoryBlock handMadeWav (uint32_t rate, uint16_t channels, uint32_t frames, uint32_t claimedFrames)
+    {
+        juce::MemoryBlock b;
+        juce::MemoryOutputStream out (b, false);
+        const uint32_t dataBytes = claimedFrames * channels * 2;
+        out.write ("RIFF", 4); out.writeInt ((int) (36 + dataBytes)); out.write ("WAVE", 4);
+        out.write ("fmt ", 4); out.writeInt (16); out.writeShort (1); out.writeShort ((short) channels);
+        out.writeInt ((int) rate); out.writeInt ((int) (rate * channels * 2)); out.writeShort ((short) (channels * 2)); out.writeShort (16);
+        out.write ("data", 4); out.writeInt ((int) dataBytes);
+        for (uint32_t i = 0; i < frames * channels; ++i)
+            out.writeShort ((short) (8000 * std::sin ((double) i * 0.05)));
+        return b;
+    }
+}
+
+TEST (BadSampleFiles, EachIsSkippedOrLoadedSensibly)
+{
+    SampleFolder f;
+    struct Case { const char* what; juce::File file; bool loads; };
+
+    const auto good = f.writeLevel ("good_v1.wav", 0.5f);
+    auto withNaN = bufferOf (2, 1000, [] (int ch, int i) { return i == 10 ? std::numeric_limits<float>::quiet_NaN()
+                                                               : i == 20 ? std::numeric_limits<float>::infinity()
+                                                                         : 0.25f * (float) (ch + 1); });
+    const auto manyChannels = bufferOf (64, 500, [] (int ch, int) { return 0.01f * (float) ch; });
+    auto truncatedBytes = bytesOf (f.writeLevel ("whole.wav", 0.5f, 48000));
+    truncatedBytes.setSize (truncatedBytes.getSize() / 3);
+    f.folder.getChildFile ("folder_v7.wav").createDirectory();
+    const auto wavAsText = f.folder.getChildFile ("clip_v8.txt");
+    good.copyFileTo (wavAsText);
+
+    const Case cases[] = {
+        { "zero bytes", f.writeBytes ("empty_v2.wav", {}), false },
+        { "a header without samples", f.writeBytes ("header_v3.wav", handMadeWav (48000, 1, 0, 0)), false },
+        { "a header at 0 Hz", f.writeBytes ("zero_hz_v4.wav", handMadeWav (0, 1, 100, 100)), false },
+        { "a header at 3 GHz", f.writeBytes ("fast_v5.wav", handMadeWav (3000000000u, 1, 100, 100)), false },
+        { "a header claiming 2^30 frames", f.writeBytes ("liar_v6.wav", handMadeWav (48000, 1, 100, 1u << 30)), false },
+        { "a folder named like a WAV", f.folder.getChildFile ("folder_v7.wav"), false },
+        { "WAV data behind another extension", wavAsText, false },
+        { "cut short in its data", f.writeBytes ("truncated_v9.wav", truncatedBytes), false },
+        { "NaN and infinity samples", f.write ("nan_v10.wav", withNaN), true },
+        { "64 channels", f.write ("wide_v11.wav", manyChannels), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = buildLayerSet ({ c.file }, 48000.0);
+        EXPECT_EQ (result.has_value(), c.loads) << c.what;
+        if (! result)
+            continue;
+        for (const auto& bin : result->set->bins)
+            for (const auto& layer : bin.layers)
+                for (int ch = 0; ch < layer.buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < layer.buffer.getNumSamples(); ++i)
+                        ASSERT_TRUE (std::isfinite (layer.buffer.getSample (ch, i))) << c.what;
+    }
+
+    // Among good files they only drop out.
+    juce::Array<juce::File> all { good };
+    for (const auto& c : cases)
+        all.add (c.file);
+    const auto mixed = buildLayerSet (all, 48000.0);
+    ASSERT_TRUE (mixed.has_value());
+    EXPECT_EQ (mixed->selectedSampleFiles.size(), 3);
+}
+
+TEST (BadSampleFiles, AnUnreadableFileIsSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+
+    SampleFolder f;
+    NewProjectAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (p.loadSampleLayers ({ f.writeLevel ("keep.wav", 0.4f) }));
+    const auto locked = f.writeLevel ("locked.wav", 0.4f);
+    locked.setReadOnly (true);
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0);
+    EXPECT_FALSE (p.loadSampleLayers ({ locked }));
+    EXPECT_EQ (p.selectedSampleFiles, juce::StringArray (f.folder.getChildFile ("keep.wav").getFullPathName()));
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+}
+
+TEST (BadSampleFiles, NonFiniteLayersNeverReachTheOutput)
+{
+    SampleFolder f;
+    auto poisoned = bufferOf (1, 2000, [] (int, int i) { return i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.5f; });
+    NewProjectAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (p.loadSampleLayers ({ f.write ("poison.wav", poisoned) }));
+    p.inbox.requestCellPreview (0, 0);
+    p.previewSampleFile (f.folder.getChildFile ("poison.wav"));
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 20; ++b)
+    {
+        block.clear();
+        p.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+    }
+}
