@@ -2,6 +2,7 @@
 // the process-wide bus.
 #include "DrumTrack.h"
 #include "EngineHarness.h"
+#include "PlayingTransport.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,6 @@ using namespace vembrik;
 
 namespace
 {
-    struct SharedTimeline : juce::AudioPlayHead
-    {
-        int64_t position = 0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSamples (position);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-
     // One burst per track at a known sample; its peak is exactly its gain.
     juce::AudioBuffer<float> burstAt (int64_t position, float gain, int64_t length)
     {
@@ -34,7 +23,7 @@ namespace
     struct LinkedPair
     {
         static constexpr int blockSize = 256;
-        SharedTimeline timeline;
+        PlayingTransport timeline;
         NewProjectAudioProcessor a, b;   // a: the kick, b: the snare
 
         LinkedPair()

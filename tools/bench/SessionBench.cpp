@@ -1,6 +1,7 @@
 // A drum session's worth of work: sixteen linked instances on one thread, and
 // loading a folder of a hundred samples.
 #include "DrumTrack.h"
+#include "PlayingTransport.h"
 #include "core/PluginProcessor.h"
 #include "samples/SampleFiles.h"
 
@@ -45,23 +46,11 @@ namespace
         return set;
     }
 
-    struct Playhead : juce::AudioPlayHead
-    {
-        int64_t position = 0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSamples (position);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-
     void BM_SixteenLinkedInstances (benchmark::State& state)
     {
         constexpr int count = 16, blockSize = 512;
         constexpr double rate = 48000.0;
-        Playhead timeline;
+        PlayingTransport timeline;
         std::vector<std::unique_ptr<NewProjectAudioProcessor>> instances;
         std::vector<juce::AudioBuffer<float>> tracks;
         std::vector<uint64_t> ids;

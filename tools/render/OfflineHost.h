@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayingTransport.h"
 #include "core/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,21 +17,6 @@ struct RenderedHit
     int64_t onsetSample = 0;    // where the triggered sample starts in the trimmed output
     float level = 0, velocity = 0;
     int column = 0, row = 0;
-};
-
-// A play head that reports a playing transport at the rendered position.
-class OfflinePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (true);
-        return info;
-    }
-
-    int64_t position = 0;
 };
 
 // One processor driven block by block like a host, offline.
@@ -62,7 +48,7 @@ public:
 private:
     void collectHits();
 
-    OfflinePlayHead playHead;
+    PlayingTransport playHead;
     int blockSize;
     int mainChannels, keyChannels;
     juce::AudioBuffer<float> scratch, raw;
