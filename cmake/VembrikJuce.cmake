@@ -10,8 +10,6 @@ target_link_libraries(vembrik_juce
         juce::juce_audio_basics
         juce::juce_audio_formats
         juce::juce_audio_processors
-        juce::juce_audio_devices
-        juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_graphics
         juce::juce_gui_basics
@@ -20,6 +18,12 @@ target_link_libraries(vembrik_juce
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         PkgConfig::VEMBRIK_SYSTEM_LIBS)
+
+# The standalone shell needs the device and utility modules; trees built only
+# for tests leave them out.
+if(VEMBRIK_BUILD_PLUGIN)
+    target_link_libraries(vembrik_juce PRIVATE juce::juce_audio_devices juce::juce_audio_utils)
+endif()
 
 target_compile_definitions(vembrik_juce
     PUBLIC

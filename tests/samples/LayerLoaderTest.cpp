@@ -152,13 +152,14 @@ TEST (LayerLoader, AcceptsSupportedFilesOnceAndSkipsTheRest)
 {
     SampleFolder f;
     const auto good = f.writeLevel ("kick_v1.wav", 0.5f);
+    const auto sameInOtherCase = f.writeLevel ("KICK_V1.wav", 0.9f);   // another file here, but the same path to a user
     const auto upper = f.writeLevel ("kick_v2.WAV", 0.6f);
     auto ogg = f.writeLevel ("kick_v3.wav", 0.7f);
     ogg.moveFileTo (f.folder.getChildFile ("kick_v3.ogg"));
     f.folder.getChildFile ("folder_v4.wav").createDirectory();
     f.writeBytes ("notes_v5.wav", juce::MemoryBlock ("this is not audio", 17));
 
-    juce::Array<juce::File> files { good, juce::File (good.getFullPathName().toUpperCase().replace ("/TMP/", "/tmp/")), upper,
+    juce::Array<juce::File> files { good, sameInOtherCase, upper,
                                     f.folder.getChildFile ("kick_v3.ogg"), f.folder.getChildFile ("folder_v4.wav"),
                                     f.folder.getChildFile ("notes_v5.wav"), f.folder.getChildFile ("missing_v6.wav") };
     const auto result = buildLayerSet (files, 48000.0);
