@@ -175,11 +175,18 @@ bool LinkProcessing::isBleed (int64_t onsetTime, float hitLevel) const noexcept
             if (e.stamp.load (std::memory_order_acquire) != expected)
                 continue;
 
+            // The sequence first: the writer stores it after the other fields,
+            // so acquiring it makes them visible, and since no sequence ever
+            // comes back, finding it unchanged below proves that no rewrite
+            // began in between, even one that brought the stamp back after a
+            // reset. The time and the level, on which the decision rests, are
+            // read furthest apart, so the concurrency test sees rewrites
+            // landing between them.
             const auto sequence = e.sequence.load (std::memory_order_acquire);
-            const auto publishedMs = e.publishedMs.load (std::memory_order_acquire);
             const auto t = e.time.load (std::memory_order_acquire);
-            const auto level = clampUnit (e.level.load (std::memory_order_acquire));
+            const auto publishedMs = e.publishedMs.load (std::memory_order_acquire);
             const auto flags = e.flags.load (std::memory_order_acquire);
+            const auto level = clampUnit (e.level.load (std::memory_order_acquire));
 
             // Rewritten (or emptied) while we read it: pass it over.
             if (e.stamp.load (std::memory_order_acquire) != expected
