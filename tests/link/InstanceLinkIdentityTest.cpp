@@ -108,7 +108,20 @@ TEST (InstanceLinkBus, IdSearchXorsFreshSeedsThenStepsByTheGoldenRatio)
         EXPECT_EQ (chooseInstanceLinkId (seedGivingZero, [] (uint64_t id) { return id == 0; }), candidate (2));
     }
 
-    // After 64 rejections a fresh seed steps by K past every identifier in use.
+    // After 64 rejections a fresh seed steps by K past every identifier in
+    // use, and past 0.
+    {
+        std::set<uint64_t> taken;
+        for (uint64_t attempt = 1; attempt <= 64; ++attempt)
+            taken.insert (candidate (attempt));
+
+        // The 65th seed is -K: one step gives 0, the next K.
+        const auto seedsToMinusK = [n = uint64_t { 0 }]() mutable { return ++n <= 64 ? base + n : uint64_t { 0 } - k; };
+        taken.insert (uint64_t { 0 } - k);
+
+        EXPECT_EQ (chooseInstanceLinkId (seedsToMinusK, [&] (uint64_t id) { return taken.count (id) > 0; }), k);
+    }
+
     {
         std::set<uint64_t> taken;
         for (uint64_t attempt = 1; attempt <= 64; ++attempt)
@@ -233,12 +246,16 @@ TEST (InstanceLinkIdentity, ThirtyThirdInstanceGetsNoSlot)
 
 TEST (InstanceLinkIdentity, DestructionFreesTheSlotForTheNextInstance)
 {
-    auto a = std::make_unique<InstanceLinkIdentity>();
-    auto b = std::make_unique<InstanceLinkIdentity>();
-    ASSERT_GE (a->getInstanceLinkSlot(), 0);
-    ASSERT_GE (b->getInstanceLinkSlot(), 0);
+    const auto lowestFree = firstFreeSlot();
+    ASSERT_GE (lowestFree, 0);
 
-    const auto slotOfA = a->getInstanceLinkSlot();
+    auto a = std::make_unique<InstanceLinkIdentity>();
+    EXPECT_EQ (a->getInstanceLinkSlot(), lowestFree);
+    auto b = std::make_unique<InstanceLinkIdentity>();
+    auto c = std::make_unique<InstanceLinkIdentity>();
+    ASSERT_GE (c->getInstanceLinkSlot(), 0);
+
+    const auto slotOfA = a->getInstanceLinkSlot(), slotOfC = c->getInstanceLinkSlot();
     const auto idOfA = a->getInstanceLinkId();
     a->setInstanceLinkName ("Kick In");
     ASSERT_TRUE (isListed (b->listOtherInstances(), idOfA));
@@ -256,11 +273,13 @@ TEST (InstanceLinkIdentity, DestructionFreesTheSlotForTheNextInstance)
     }
     EXPECT_FALSE (isListed (b->listOtherInstances(), idOfA));
 
-    // a took the first free slot and only a has left since, so it is the
-    // first free slot again.
-    InstanceLinkIdentity c;
-    EXPECT_EQ (c.getInstanceLinkSlot(), slotOfA);
-    EXPECT_EQ (slotNameOf (c), makeDefaultInstanceLinkName (c.getInstanceLinkId()));
+    // Each took the first free slot, so with a and c gone, a's slot is the
+    // first free one and c's the next.
+    c.reset();
+    InstanceLinkIdentity d, e;
+    EXPECT_EQ (d.getInstanceLinkSlot(), slotOfA);
+    EXPECT_EQ (e.getInstanceLinkSlot(), slotOfC);
+    EXPECT_EQ (slotNameOf (d), makeDefaultInstanceLinkName (d.getInstanceLinkId()));
 }
 
 TEST (InstanceLinkIdentity, ListingShowsAnUnnamedSlotByItsPosition)
@@ -442,14 +461,11 @@ TEST (InstanceLinkIdentity, RestoringAnIdHeldByAnotherLiveInstanceChoosesANewOne
 
 TEST (InstanceLinkIdentity, RestoringAFreeIdAdoptsIt)
 {
-    uint64_t freeId = 0;
-    {
-        InstanceLinkIdentity gone;
-        freeId = gone.getInstanceLinkId();
-    }
-
+    // Chosen while a was live, so it differs from a's identifier.
     InstanceLinkIdentity a;
     ASSERT_GE (a.getInstanceLinkSlot(), 0);
+    const auto freeId = InstanceLinkIdentity().getInstanceLinkId();
+    ASSERT_NE (freeId, a.getInstanceLinkId());
     const auto restored = a.adoptRestoredInstanceLinkId (freeId, makeDefaultInstanceLinkName (freeId));
     a.setInstanceLinkName (restored.nameToRestore);
 

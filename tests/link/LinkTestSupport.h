@@ -18,6 +18,14 @@ namespace vembrik::linktest
                                     [] (const InstanceLinkSlot& s) { return ! s.active.load(); });
     }
 
+    inline int firstFreeSlot()
+    {
+        const InstanceLinkBusLock held;
+        const auto it = std::find_if (held.bus.slots.begin(), held.bus.slots.end(),
+                                      [] (const InstanceLinkSlot& s) { return ! s.active.load(); });
+        return it == held.bus.slots.end() ? -1 : (int) (it - held.bus.slots.begin());
+    }
+
     // Creates identities until one finds no slot; that one is the last entry.
     template <typename Owner = InstanceLinkIdentity, typename SlotOf>
     std::vector<std::unique_ptr<Owner>> fillTheBus (SlotOf slotOf)
