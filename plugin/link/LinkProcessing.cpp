@@ -101,34 +101,33 @@ int32_t LinkProcessing::publishLinkEvent (int64_t time, float level) noexcept
     return stamp;
 }
 
-void LinkProcessing::updateLinkEventLevel (int32_t stamp, float level) noexcept
+LinkEvent* LinkProcessing::ownEventWithStamp (int32_t stamp) const noexcept
 {
     if (ownSlot == nullptr || stamp <= 0)
-        return;
+        return nullptr;
 
     auto& e = ownSlot->events[ringIndexOfStamp (stamp)];
+    return e.stamp.load (std::memory_order_acquire) == stamp ? &e : nullptr;
+}
 
-    if (e.stamp.load (std::memory_order_acquire) != stamp)
-        return;
+void LinkProcessing::updateLinkEventLevel (int32_t stamp, float level) noexcept
+{
+    if (auto* e = ownEventWithStamp (stamp))
+    {
+        const auto raised = clampUnit (level);
 
-    const auto raised = clampUnit (level);
-
-    if (raised > e.level.load (std::memory_order_relaxed))
-        e.level.store (raised, std::memory_order_release);
+        if (raised > e->level.load (std::memory_order_relaxed))
+            e->level.store (raised, std::memory_order_release);
+    }
 }
 
 void LinkProcessing::markLinkEventOutcome (int32_t stamp, bool suppressed) noexcept
 {
-    if (ownSlot == nullptr || stamp <= 0)
-        return;
-
-    auto& e = ownSlot->events[ringIndexOfStamp (stamp)];
-
-    if (e.stamp.load (std::memory_order_acquire) != stamp)
-        return;
-
-    const auto kept = e.flags.load (std::memory_order_relaxed) & ~(playedFlag | suppressedFlag);
-    e.flags.store (kept + (suppressed ? suppressedFlag : playedFlag), std::memory_order_release);
+    if (auto* e = ownEventWithStamp (stamp))
+    {
+        const auto kept = e->flags.load (std::memory_order_relaxed) & ~(playedFlag | suppressedFlag);
+        e->flags.store (kept + (suppressed ? suppressedFlag : playedFlag), std::memory_order_release);
+    }
 }
 
 bool LinkProcessing::isLinked (uint64_t id) const noexcept

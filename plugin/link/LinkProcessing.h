@@ -78,6 +78,10 @@ public:
 private:
     bool isLinked (uint64_t id) const noexcept;
 
+    // The own record that still holds this stamp, or nullptr once it was
+    // overwritten (or for stamp 0, which stands for nothing published).
+    LinkEvent* ownEventWithStamp (int32_t stamp) const noexcept;
+
     SharedInstanceLinkBus& bus;
     const InstanceLinkIdentity& identity;
     const int ownSlotIndex;
