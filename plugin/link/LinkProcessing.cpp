@@ -33,7 +33,7 @@ namespace
     }
 }
 
-LinkProcessing::LinkProcessing (InstanceLinkIdentity& owner) noexcept
+LinkProcessing::LinkProcessing (const InstanceLinkIdentity& owner) noexcept
     : bus (owner.getBus()),
       identity (owner),
       ownSlotIndex (owner.getInstanceLinkSlot()),

@@ -26,7 +26,7 @@ namespace vembrik
 class LinkProcessing
 {
 public:
-    explicit LinkProcessing (InstanceLinkIdentity& identity) noexcept;
+    explicit LinkProcessing (const InstanceLinkIdentity& identity) noexcept;
 
     // Preparation: the instance may publish at once.
     void prepare() noexcept;
