@@ -33,7 +33,7 @@ namespace
     }
 }
 
-LinkProcessing::LinkProcessing (InstanceLinkIdentity& owner) noexcept
+LinkProcessing::LinkProcessing (const InstanceLinkIdentity& owner) noexcept
     : bus (owner.getBus()),
       identity (owner),
       ownSlotIndex (owner.getInstanceLinkSlot()),
@@ -101,34 +101,33 @@ int32_t LinkProcessing::publishLinkEvent (int64_t time, float level) noexcept
     return stamp;
 }
 
-void LinkProcessing::updateLinkEventLevel (int32_t stamp, float level) noexcept
+LinkEvent* LinkProcessing::ownEventWithStamp (int32_t stamp) const noexcept
 {
     if (ownSlot == nullptr || stamp <= 0)
-        return;
+        return nullptr;
 
     auto& e = ownSlot->events[ringIndexOfStamp (stamp)];
+    return e.stamp.load (std::memory_order_acquire) == stamp ? &e : nullptr;
+}
 
-    if (e.stamp.load (std::memory_order_acquire) != stamp)
-        return;
+void LinkProcessing::updateLinkEventLevel (int32_t stamp, float level) noexcept
+{
+    if (auto* e = ownEventWithStamp (stamp))
+    {
+        const auto raised = clampUnit (level);
 
-    const auto raised = clampUnit (level);
-
-    if (raised > e.level.load (std::memory_order_relaxed))
-        e.level.store (raised, std::memory_order_release);
+        if (raised > e->level.load (std::memory_order_relaxed))
+            e->level.store (raised, std::memory_order_release);
+    }
 }
 
 void LinkProcessing::markLinkEventOutcome (int32_t stamp, bool suppressed) noexcept
 {
-    if (ownSlot == nullptr || stamp <= 0)
-        return;
-
-    auto& e = ownSlot->events[ringIndexOfStamp (stamp)];
-
-    if (e.stamp.load (std::memory_order_acquire) != stamp)
-        return;
-
-    const auto kept = e.flags.load (std::memory_order_relaxed) & ~(playedFlag | suppressedFlag);
-    e.flags.store (kept + (suppressed ? suppressedFlag : playedFlag), std::memory_order_release);
+    if (auto* e = ownEventWithStamp (stamp))
+    {
+        const auto kept = e->flags.load (std::memory_order_relaxed) & ~(playedFlag | suppressedFlag);
+        e->flags.store (kept + (suppressed ? suppressedFlag : playedFlag), std::memory_order_release);
+    }
 }
 
 bool LinkProcessing::isLinked (uint64_t id) const noexcept
@@ -175,11 +174,18 @@ bool LinkProcessing::isBleed (int64_t onsetTime, float hitLevel) const noexcept
             if (e.stamp.load (std::memory_order_acquire) != expected)
                 continue;
 
+            // The sequence first: the writer stores it after the other fields,
+            // so acquiring it makes them visible, and since no sequence ever
+            // comes back, finding it unchanged below proves that no rewrite
+            // began in between, even one that brought the stamp back after a
+            // reset. The time and the level, on which the decision rests, are
+            // read furthest apart, so the concurrency test sees rewrites
+            // landing between them.
             const auto sequence = e.sequence.load (std::memory_order_acquire);
-            const auto publishedMs = e.publishedMs.load (std::memory_order_acquire);
             const auto t = e.time.load (std::memory_order_acquire);
-            const auto level = clampUnit (e.level.load (std::memory_order_acquire));
+            const auto publishedMs = e.publishedMs.load (std::memory_order_acquire);
             const auto flags = e.flags.load (std::memory_order_acquire);
+            const auto level = clampUnit (e.level.load (std::memory_order_acquire));
 
             // Rewritten (or emptied) while we read it: pass it over.
             if (e.stamp.load (std::memory_order_acquire) != expected

@@ -26,7 +26,7 @@ namespace vembrik
 class LinkProcessing
 {
 public:
-    explicit LinkProcessing (InstanceLinkIdentity& identity) noexcept;
+    explicit LinkProcessing (const InstanceLinkIdentity& identity) noexcept;
 
     // Preparation: the instance may publish at once.
     void prepare() noexcept;
@@ -77,6 +77,10 @@ public:
 
 private:
     bool isLinked (uint64_t id) const noexcept;
+
+    // The own record that still holds this stamp, or nullptr once it was
+    // overwritten (or for stamp 0, which stands for nothing published).
+    LinkEvent* ownEventWithStamp (int32_t stamp) const noexcept;
 
     SharedInstanceLinkBus& bus;
     const InstanceLinkIdentity& identity;

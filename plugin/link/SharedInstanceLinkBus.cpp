@@ -1,5 +1,7 @@
 #include "link/SharedInstanceLinkBus.h"
 
+#include <chrono>
+
 namespace vembrik
 {
 
@@ -90,7 +92,10 @@ uint64_t makeInstanceLinkIdSeed (uint64_t ticks, uint64_t wallClockMs) noexcept
 
 uint64_t readInstanceLinkIdSeed()
 {
-    return makeInstanceLinkIdSeed ((uint64_t) juce::Time::getHighResolutionTicks(),
+    // Nanosecond ticks: instances created in the same microsecond still
+    // start from different seeds.
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
+    return makeInstanceLinkIdSeed ((uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (ticks).count(),
                                    (uint64_t) juce::Time::currentTimeMillis());
 }
 
