@@ -55,13 +55,14 @@ namespace
             for (int start = 0; start < trackA.getNumSamples(); start += blockSize)
             {
                 timeline.position = start;
-                for (auto [p, track] : { std::pair { &a, &trackA }, { &b, &trackB } })
+                for (auto [instance, track] : { std::pair { &a, &trackA }, { &b, &trackB } })
                 {
                     juce::AudioBuffer<float> block (2, blockSize);
                     block.clear();
                     block.copyFrom (0, 0, *track, 0, start, blockSize);
-                    p->processBlock (block, midi);
-                    p->engine.playedHits.drain ([&] (const PlayedHit& h) { (p == &a ? playedA : playedB).push_back (h); });
+                    instance->processBlock (block, midi);
+                    auto& played = instance == &a ? playedA : playedB;
+                    instance->engine.playedHits.drain ([&played] (const PlayedHit& h) { played.push_back (h); });
                 }
             }
         }
