@@ -59,7 +59,7 @@ namespace
                 {
                     juce::AudioBuffer<float> block (2, blockSize);
                     block.clear();
-                    block.copyFrom (0, 0, *track, 0, start, blockSize);
+                    block.copyFrom (0, 0, *track, 0, start, std::min (blockSize, track->getNumSamples() - start));
                     instance->processBlock (block, midi);
                     auto& played = instance == &a ? playedA : playedB;
                     instance->engine.playedHits.drain ([&played] (const PlayedHit& h) { played.push_back (h); });
@@ -155,7 +155,7 @@ TEST (LinkedInstances, EventsFromBeforeAResetAreInvisible)
         pair.timeline.position = start;
         juce::AudioBuffer<float> block (2, LinkedPair::blockSize);
         block.clear();
-        block.copyFrom (0, 0, snare, 0, start, LinkedPair::blockSize);
+        block.copyFrom (0, 0, snare, 0, start, std::min (LinkedPair::blockSize, (int) length - start));
         pair.b.processBlock (block, midi);
     }
     int played = 0;
