@@ -49,3 +49,9 @@ set_target_properties(vembrik_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# JUCE's FLAC reader shifts negative samples left (defined from C++20 on, and
+# what every compiler does); that one check stays off for the framework only.
+if(VEMBRIK_SANITIZE MATCHES "undefined")
+    target_compile_options(vembrik_juce PRIVATE -fno-sanitize=shift-base)
+endif()
