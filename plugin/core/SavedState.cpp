@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "core/UiSettings.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -22,6 +23,29 @@ namespace
     juce::String hex (uint64_t id)
     {
         return juce::String::toHexString ((juce::int64) id).toUpperCase();
+    }
+
+    // The framework's wrapper read back: "VC2!", the text's length, the text.
+    // The text must be well-formed UTF-8 up to its end or its first zero byte:
+    // the XML parser reads a broken multi-byte sequence past the end of its
+    // copy (a crafted block would make it read freed or foreign memory).
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    {
+        constexpr uint32_t magic = 0x21324356;   // "VC2!" read as little-endian
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return nullptr;
+
+        const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (statedLength <= 0)
+            return nullptr;
+
+        const auto* text = static_cast<const char*> (data) + 8;
+        const auto available = std::min (sizeInBytes - 8, statedLength);
+        const auto length = (int) (std::find (text, text + available, '\0') - text);
+        if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
+            return nullptr;
+
+        return juce::parseXML (juce::String::fromUTF8 (text, length));
     }
 
     // An existing file, not a folder, named by an absolute path.
@@ -58,10 +82,7 @@ void NewProjectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

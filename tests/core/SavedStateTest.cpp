@@ -286,3 +286,27 @@ TEST (SavedState, InvalidBlocksChangeNothing)
     p.setStateInformation (nullptr, 0);
     EXPECT_EQ (xmlOf (stateOf (p)), xmlOf (good));
 }
+
+// Inputs the fuzzer found; each once made the restore read out of bounds.
+TEST (SavedState, FuzzerFindingsAreIgnoredSafely)
+{
+    Settings settings;
+    const auto folder = juce::File (VEMBRIK_SOURCE_DIR).getChildFile ("tests/fuzz/regressions");
+    const auto findings = folder.findChildFiles (juce::File::findFiles, false, "state-*");
+    ASSERT_FALSE (findings.isEmpty());
+
+    NewProjectAudioProcessor p;
+    const auto before = xmlOf (stateOf (p));
+    for (const auto& file : findings)
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (file.loadFileAsData (block));
+        restore (p, block);
+        EXPECT_EQ (xmlOf (stateOf (p)), before) << file.getFileName();
+    }
+
+    // A multi-byte sequence cut by the end of the text, and bytes that are not UTF-8.
+    for (const char* tail : { "\xE2\x82", "\xFF\xFE", "\xC3" })
+        restore (p, wrap (juce::String ("<?xml version=\"1.0\"?><PARAMETERS lastDirectory=\"/x") + juce::String::fromUTF8 (tail, (int) std::strlen (tail))));
+    EXPECT_EQ (xmlOf (stateOf (p)), before);
+}
