@@ -6,6 +6,8 @@
 
 // JUCE's message machinery and a scratch settings folder, set up once per
 // fuzzing process (the fuzzer calls the target many times in one process).
+// It is never torn down: the framework's own statics are gone by the time a
+// static of ours would shut it down at exit.
 struct FuzzEnvironment
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -17,11 +19,18 @@ struct FuzzEnvironment
         vembrik::UiSettings::overrideFolderForTests (scratch);
     }
 
-    ~FuzzEnvironment() { scratch.deleteRecursively(); }
-
     static FuzzEnvironment& get()
     {
-        static FuzzEnvironment environment;
-        return environment;
+        static auto* environment = new FuzzEnvironment();
+        return *environment;
     }
 };
+
+// An object of the fuzzing process that lives as long as the environment.
+template <typename T>
+T& keptForTheProcess()
+{
+    FuzzEnvironment::get();
+    static auto* object = new T();
+    return *object;
+}

@@ -6,8 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    FuzzEnvironment::get();
-    static NewProjectAudioProcessor processor;
+    auto& processor = keptForTheProcess<NewProjectAudioProcessor>();
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) std::min<size_t> (size, 4096));
 
     for (auto* parameter : processor.getParameters())

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    FuzzEnvironment::get();
-    static NewProjectAudioProcessor processor;
+    auto& processor = keptForTheProcess<NewProjectAudioProcessor>();
     static bool prepared = [] { processor.prepareToPlay (48000.0, 64); return true; }();
     juce::ignoreUnused (prepared);
 
