@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& processor = keptForTheProcess<NewProjectAudioProcessor>();
-    static bool prepared = [] { processor.prepareToPlay (48000.0, 64); return true; }();
+    static bool prepared = [&] { processor.prepareToPlay (48000.0, 64); return true; }();
     juce::ignoreUnused (prepared);
 
     processor.setStateInformation (data, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));
