@@ -201,14 +201,29 @@ namespace
         return std::isnan (v) ? 0.0f : (float) v;
     }
 
+    // The framework's own text forms, read with our number reader: the
+    // framework's overflows its integers on a long run of digits or a huge
+    // exponent (undefined behaviour), where ours saturates.
     std::unique_ptr<Float> makeFloatWithDefaultText (const char* id, const char* name, Range range, float defaultValue)
     {
-        return std::make_unique<Float> (juce::ParameterID { id, 0 }, name, range, defaultValue);
+        auto attributes = FloatAttributes().withValueFromStringFunction ([] (const juce::String& t) { return textToPlainNumber (t); });
+        return std::make_unique<Float> (juce::ParameterID { id, 0 }, name, range, defaultValue, attributes);
     }
 
     std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false);
+        auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction ([] (const juce::String& text)
+        {
+            const auto lower = text.toLowerCase();
+            for (auto* on : { "on", "yes", "true" })
+                if (lower == juce::String (on))
+                    return true;
+            for (auto* off : { "off", "no", "false" })
+                if (lower == juce::String (off))
+                    return false;
+            return std::trunc (readLeadingNumber (text)) != 0.0;   // the whole-number part, as the framework reads it
+        });
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false, attributes);
     }
 
     std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name,

@@ -146,6 +146,12 @@ TEST (Parameters, TextToValue)
         { "inputLPF", "12k", 1000.0f }, { "inputLPF", "12 kHz", 12000.0f }, { "inputLPF", "12KHZ", 12000.0f },
         { "inputLPF", "12000", 12000.0f }, { "inputLPF", "30 kHz", 20000.0f },
         { "instanceLinkWindowMs", "50", 40.0f }, { "instanceLinkWindowMs", "7.5 ms", 7.5f },
+        // the framework's forms, without its integer overflow on absurd entries
+        { "velocityRangeStart", "0.25", 0.25f }, { "velocityRangeEnd", "1e99999999999", 1.0f },
+        { "velocityRangeStart", "-123456789012345678901234567890", 0.0f },
+        { "phaseInvert", "Yes", 1.0f }, { "phaseInvert", "off", 0.0f }, { "phaseInvert", "0.5", 0.0f },
+        { "bypass", "99999999999999999999", 1.0f }, { "bypass", "2", 1.0f },
+        { "rrMode", "Random", 1.0f }, { "instanceLinkMode", "Hard", 0.0f },
     };
 
     NewProjectAudioProcessor p;
@@ -164,4 +170,21 @@ TEST (Parameters, ThresholdTableBothWays)
     EXPECT_NEAR (vembrik::detailToThresholdDb (0.45f), -17.75f, 1.0e-4f);
     EXPECT_FLOAT_EQ (vembrik::detailToThresholdDb (-1.0f), -8.5f);
     EXPECT_FLOAT_EQ (vembrik::detailToThresholdDb (2.0f), -46.0f);
+}
+
+// Texts the fuzzer found; each once drove the framework's number reading into
+// undefined behaviour.
+TEST (Parameters, FuzzerFindingsReadAsValuesInRange)
+{
+    const auto findings = juce::File (VEMBRIK_SOURCE_DIR).getChildFile ("tests/fuzz/regressions")
+                              .findChildFiles (juce::File::findFiles, false, "parameter-*");
+    ASSERT_FALSE (findings.isEmpty());
+
+    NewProjectAudioProcessor p;
+    for (const auto& file : findings)
+        for (auto* parameter : p.getParameters())
+        {
+            const auto v = parameter->getValueForText (file.loadFileAsString());
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << file.getFileName() << " " << parameter->getName (50);
+        }
 }
