@@ -90,6 +90,13 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (! tree.isValid())
         return;
 
+    // Stored values are read with our number reader before the framework sees
+    // them: its own overflows its integers on an absurd exponent.
+    static const juce::Identifier valueKey ("value");
+    for (auto child : tree)
+        if (child.hasProperty (valueKey) && child.getProperty (valueKey).isString())
+            child.setProperty (valueKey, vembrik::readLeadingNumber (child.getProperty (valueKey).toString()), nullptr);
+
     parameters.replaceState (tree);
 
     auto text = [&tree] (const juce::Identifier& key) { return tree.getProperty (key).toString(); };

@@ -305,6 +305,13 @@ TEST (SavedState, FuzzerFindingsAreIgnoredSafely)
         EXPECT_EQ (xmlOf (stateOf (p)), before) << file.getFileName();
     }
 
+    // Absurd stored values are limited, not misread.
+    NewProjectAudioProcessor q;
+    restore (q, wrap ("<?xml version=\"1.0\"?><PARAMETERS><PARAM id=\"mix\" value=\"1e99999999999\"/>"
+                      "<PARAM id=\"output\" value=\"-99999999999999999999999\"/></PARAMETERS>"));
+    EXPECT_EQ (q.parameters.getParameter ("mix")->getValue(), 1.0f);
+    EXPECT_EQ (q.parameters.getParameter ("output")->getValue(), 0.0f);
+
     // A multi-byte sequence cut by the end of the text, and bytes that are not UTF-8.
     for (const char* tail : { "\xE2\x82", "\xFF\xFE", "\xC3" })
         restore (p, wrap (juce::String ("<?xml version=\"1.0\"?><PARAMETERS lastDirectory=\"/x") + juce::String::fromUTF8 (tail, (int) std::strlen (tail))));
