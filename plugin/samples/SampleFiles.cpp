@@ -17,13 +17,19 @@ namespace
 
     // A PCM file whose header names more sample data than the file holds was
     // cut short (an interrupted copy); the decoder would pad it with silence.
-    bool isCutShort (const juce::AudioFormatReader& reader, const juce::File& file)
+    //
+    // A compressed file (FLAC, MP3) cannot hold more than a few thousand
+    // samples per byte of itself even when silent; a header that claims more
+    // would have the decoder fill a huge buffer out of nothing.
+    constexpr juce::int64 mostSamplesPerCompressedByte = 4096;
+
+    bool claimsMoreThanItHolds (const juce::AudioFormatReader& reader, const juce::File& file)
     {
+        const auto samples = reader.lengthInSamples * (juce::int64) reader.numChannels;
         const auto name = reader.getFormatName();
-        if (name != "WAV file" && name != "AIFF file")
-            return false;
-        const auto bytesPerSample = juce::jmax (1, (int) reader.bitsPerSample / 8);
-        return reader.lengthInSamples * (juce::int64) reader.numChannels * bytesPerSample > file.getSize();
+        if (name == "WAV file" || name == "AIFF file")
+            return samples * juce::jmax (1, (int) reader.bitsPerSample / 8) > file.getSize();
+        return samples > juce::jmax ((juce::int64) 1, file.getSize()) * mostSamplesPerCompressedByte;
     }
     constexpr double rateToleranceHz = 0.5;
 }
@@ -45,7 +51,7 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
     if (reader->numChannels > maximumChannels || reader->lengthInSamples > maximumSamplesPerChannel
         || reader->lengthInSamples * (juce::int64) reader->numChannels > maximumSamples
         || ! (reader->sampleRate >= lowestRateHz && reader->sampleRate <= highestRateHz)
-        || isCutShort (*reader, file))
+        || claimsMoreThanItHolds (*reader, file))
         return std::nullopt;
 
     DecodedSample decoded;

@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (const auto& bin : result->set->bins)
             for (const auto& layer : bin.layers)
                 for (int ch = 0; ch < layer.buffer.getNumChannels(); ++ch)
+                {
+                    const auto* x = layer.buffer.getReadPointer (ch);
                     for (int i = 0; i < layer.buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (layer.buffer.getSample (ch, i)))
+                        if (! std::isfinite (x[i]))
                             __builtin_trap();
+                }
         for (auto point : result->transientPreview)
             if (! (point >= -1.0f && point <= 1.0f))
                 __builtin_trap();

@@ -128,3 +128,26 @@ TEST (BadSampleFiles, NonFiniteLayersNeverReachTheOutput)
                 ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
     }
 }
+
+// Inputs the fuzzer found (first byte: the extension, .wav .aif .flac .mp3).
+TEST (BadSampleFiles, FuzzerFindingsLoadQuicklyOrNotAtAll)
+{
+    const auto findings = juce::File (VEMBRIK_SOURCE_DIR).getChildFile ("tests/fuzz/regressions")
+                              .findChildFiles (juce::File::findFiles, false, "sample-*");
+    ASSERT_FALSE (findings.isEmpty());
+
+    SampleFolder f;
+    const char* const extensions[] = { ".wav", ".aif", ".flac", ".mp3" };
+    for (const auto& finding : findings)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (finding.loadFileAsData (bytes));
+        const auto* data = static_cast<const uint8_t*> (bytes.getData());
+        const auto file = f.writeBytes ("input" + juce::String (extensions[data[0] % 4]), juce::MemoryBlock (data + 1, bytes.getSize() - 1));
+        const auto result = buildLayerSet ({ file }, 48000.0);
+        if (result)
+            for (const auto& bin : result->set->bins)
+                for (const auto& layer : bin.layers)
+                    EXPECT_LE ((juce::int64) layer.buffer.getNumSamples() * layer.buffer.getNumChannels(), (juce::int64) bytes.getSize() * 4096);
+    }
+}
