@@ -145,7 +145,7 @@ namespace
 
         NewProjectAudioProcessor p;
         p.prepareToPlay (48000.0, 512);
-        double peak = 0.0;
+        double peakGrowth = 0.0;
         for (auto _ : state)
         {
             p.clearSampleLayers();
@@ -154,11 +154,19 @@ namespace
             const auto before = peakResidentMiB();
             if (! p.loadSampleLayers (files))
                 state.SkipWithError ("loading failed");
-            peak = std::max (peak, peakResidentMiB() - before);
+            peakGrowth = std::max (peakGrowth, peakResidentMiB() - before);
         }
+
+        double setBytes = 0.0;
+        for (const auto& bin : p.getCurrentLayerSet()->bins)
+            for (const auto& layer : bin.layers)
+                setBytes += (double) layer.buffer.getNumChannels() * layer.buffer.getNumSamples() * sizeof (float);
+
         state.counters["columns"] = p.getSampleMappingShape().first;
         state.counters["rows"] = p.getSampleMappingShape().second;
-        state.counters["peak_extra_MiB"] = peak;
+        state.counters["set_MiB"] = setBytes / (1024.0 * 1024.0);                    // the decoded matrix itself
+        state.counters["peak_growth_MiB"] = peakGrowth;                               // resident peak above the start of a load
+        state.counters["process_peak_MiB"] = peakResidentMiB();
     }
 }
 
