@@ -3,6 +3,8 @@
 #include "samples/Resampler.h"
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 namespace vembrik
 {
@@ -23,15 +25,97 @@ namespace
     // would have the decoder fill a huge buffer out of nothing.
     constexpr juce::int64 mostSamplesPerCompressedByte = 4096;
 
+    bool isPcmFile (const juce::AudioFormatReader& reader)
+    {
+        const auto name = reader.getFormatName();
+        return name == "WAV file" || name == "AIFF file";
+    }
+
+    // The PCM readers decode 8-, 16-, 24- and 32-bit samples only; any other
+    // size in a header (a negative one wraps to billions of bits) leaves the
+    // reader looping forever on frames larger than its buffer.
+    bool hasReadableSampleSize (const juce::AudioFormatReader& reader)
+    {
+        if (! isPcmFile (reader))
+            return true;
+        const auto bits = reader.bitsPerSample;
+        return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    }
+
     bool claimsMoreThanItHolds (const juce::AudioFormatReader& reader, const juce::File& file)
     {
         const auto samples = reader.lengthInSamples * (juce::int64) reader.numChannels;
-        const auto name = reader.getFormatName();
-        if (name == "WAV file" || name == "AIFF file")
-            return samples * juce::jmax (1, (int) reader.bitsPerSample / 8) > file.getSize();
+        if (isPcmFile (reader))
+            return samples * (juce::int64) (reader.bitsPerSample / 8) > file.getSize();
         return samples > juce::jmax ((juce::int64) 1, file.getSize()) * mostSamplesPerCompressedByte;
     }
     constexpr double rateToleranceHz = 0.5;
+
+    bool isChunk (const char (&id)[4], std::initializer_list<const char*> names)
+    {
+        for (const auto* name : names)
+            if (std::memcmp (id, name, 4) == 0)
+                return true;
+        return false;
+    }
+
+    // The framework's WAV and AIFF readers turn every cue, loop, label and
+    // comment a header declares into metadata before any sample is read, and
+    // trust the declared lengths and counts: a label list that runs past the
+    // end of the file never ends, and a comment list claiming 65535 entries in
+    // a few bytes costs seconds and hundreds of megabytes. A metadata chunk
+    // that runs past the end means the file was cut short; an AIFF marker or
+    // comment list claiming more entries than its chunk holds is damaged.
+    // Either is skipped before the reader sees it. Chunks the readers do not
+    // expand are not judged, so trailing bytes after the audio stay harmless.
+    bool hasDamagedMetadataChunk (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        char form[4] {};
+        if (! in.openedOk() || in.read (form, 4) != 4)
+            return false;
+
+        const auto riff = isChunk (form, { "RIFF", "RF64" });
+        const auto aiff = isChunk (form, { "FORM" });
+        if (! riff && ! aiff)
+            return false;
+
+        constexpr juce::int64 chunkHeaderBytes = 8;
+        constexpr juce::int64 leastAiffEntryBytes = 8;   // id or stamp, position or id+length, an even-padded string
+        const auto fileBytes = in.getTotalLength();
+        juce::int64 position = 12;                       // after the form id, its length and its type
+
+        while (position + chunkHeaderBytes <= fileBytes)
+        {
+            in.setPosition (position);
+            char id[4] {};
+            in.read (id, 4);
+            const auto length = (juce::int64) (uint32_t) (riff ? in.readInt() : in.readIntBigEndian());
+            const auto end = position + chunkHeaderBytes + length;
+
+            const auto expanded = riff ? isChunk (id, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
+                                       : isChunk (id, { "MARK", "COMT", "INST", "basc", "cate" });
+            if (expanded)
+            {
+                if (end > fileBytes)
+                    return true;
+
+                if (aiff && isChunk (id, { "MARK", "COMT" }))
+                {
+                    const auto entries = (juce::int64) (uint16_t) in.readShortBigEndian();
+                    if (2 + entries * leastAiffEntryBytes > length)
+                        return true;
+                }
+            }
+            else if (end > fileBytes)
+            {
+                break;
+            }
+
+            position = end + (length & 1);   // chunks are padded to an even length
+        }
+        return false;
+    }
 }
 
 bool isSupportedSampleFile (const juce::File& file)
@@ -45,13 +129,16 @@ bool isSupportedSampleFile (const juce::File& file)
 
 std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate)
 {
+    if (hasDamagedMetadataChunk (file))
+        return std::nullopt;
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1)
         return std::nullopt;
     if (reader->numChannels > maximumChannels || reader->lengthInSamples > maximumSamplesPerChannel
         || reader->lengthInSamples * (juce::int64) reader->numChannels > maximumSamples
         || ! (reader->sampleRate >= lowestRateHz && reader->sampleRate <= highestRateHz)
-        || claimsMoreThanItHolds (*reader, file))
+        || ! hasReadableSampleSize (*reader) || claimsMoreThanItHolds (*reader, file))
         return std::nullopt;
 
     DecodedSample decoded;

@@ -20,9 +20,11 @@ struct DecodedSample
 
 // Decodes a whole file through the given formats and converts it to
 // `targetRate` (when above 0). Fails (nullopt) when no format reads it, when
-// it has no channel or no sample, or when its header is absurd (a rate that
+// it has no channel or no sample, when its header is absurd (a rate that
 // is not a real audio rate, more than 64 channels, or a length no decoder
-// should be trusted with). Samples that are not finite are decoded as silence.
+// should be trusted with), or when a WAV or AIFF metadata chunk (cues, loops,
+// labels, comments) runs past the end of the file or claims more entries than
+// it holds. Samples that are not finite are decoded as silence.
 std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate);
 
 // A file decoded for a one-shot preview at `targetRate`; nullptr on any failure.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 using namespace vembrik;
@@ -90,6 +92,107 @@ TEST (BadSampleFiles, EachIsSkippedOrLoadedSensibly)
     EXPECT_EQ (mixed->selectedSampleFiles.size(), 3);
 }
 
+namespace
+{
+    // `file` with one more chunk after its last: `claimedLength` in the header
+    // (the payload's own size unless given), the form's length fixed to match.
+    juce::MemoryBlock withChunk (const juce::File& file, const char* id, const juce::MemoryBlock& payload,
+                                 int64_t claimedLength = -1)
+    {
+        auto bytes = bytesOf (file);
+        const auto bigEndian = std::memcmp (bytes.getData(), "FORM", 4) == 0;
+        const auto length = (uint32_t) (claimedLength < 0 ? (int64_t) payload.getSize() : claimedLength);
+        const auto put32 = [bigEndian] (juce::MemoryBlock& b, size_t at, uint32_t v)
+        {
+            const auto ordered = bigEndian ? juce::ByteOrder::swapIfLittleEndian (v) : juce::ByteOrder::swapIfBigEndian (v);
+            b.copyFrom (&ordered, (int) at, 4);
+        };
+        const auto at = bytes.getSize();
+        bytes.setSize (at + 8 + payload.getSize(), true);
+        bytes.copyFrom (id, (int) at, 4);
+        put32 (bytes, at + 4, length);
+        bytes.copyFrom (payload.getData(), (int) at + 8, payload.getSize());
+        put32 (bytes, 4, (uint32_t) (bytes.getSize() - 8));
+        return bytes;
+    }
+
+    juce::MemoryBlock bytesFrom (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock b;
+        for (auto v : values)
+            b.append (&v, 1);   // the low byte on this little-endian machine
+        return b;
+    }
+
+    bool contains (const juce::MemoryBlock& bytes, const char* id)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto* end = begin + bytes.getSize();
+        return std::search (begin, end, id, id + 4) != end;
+    }
+}
+
+// The framework reads cue points, loops, labels and comments before any
+// sample, and trusts the sample size; a chunk or a field that lies must cost
+// neither a hang nor seconds of work, and honest metadata must not cost the file.
+TEST (BadSampleFiles, ChunksThatLieAreSkippedAndHonestMetadataLoads)
+{
+    SampleFolder f;
+    const auto tone = bufferOf (1, 2000, [] (int, int i) { return 0.5f * std::sin ((float) i * 0.03f); });
+
+    juce::StringPairArray markers;
+    markers.set ("NumCuePoints", "2");
+    markers.set ("Cue0Identifier", "1");  markers.set ("Cue0Offset", "100");
+    markers.set ("Cue1Identifier", "2");  markers.set ("Cue1Offset", "900");
+    markers.set ("NumCueLabels", "2");
+    markers.set ("CueLabel0Identifier", "1");  markers.set ("CueLabel0Text", "attack");
+    markers.set ("CueLabel1Identifier", "2");  markers.set ("CueLabel1Text", "tail");
+    markers.set ("NumCueNotes", "1");
+    markers.set ("CueNote0Identifier", "1");  markers.set ("CueNote0TimeStamp", "0");  markers.set ("CueNote0Text", "close mic");
+
+    const auto markedWav = f.write ("marked.wav", tone, 48000.0, SampleFolder::Format::wav16, markers);
+    const auto markedAiff = f.write ("marked.aif", tone, 48000.0, SampleFolder::Format::aiff, markers);
+    const auto plainWav = f.write ("plain.wav", tone, 48000.0, SampleFolder::Format::wav16);
+    const auto plainAiff = f.write ("plain.aif", tone, 48000.0, SampleFolder::Format::aiff);
+    ASSERT_TRUE (contains (bytesOf (markedWav), "cue ") && contains (bytesOf (markedWav), "LIST"));
+    ASSERT_TRUE (contains (bytesOf (markedAiff), "MARK") && contains (bytesOf (markedAiff), "COMT"));
+
+    // The AIFF sample size (bits) sits 14 bytes into its COMM chunk.
+    auto negativeBits = bytesOf (plainAiff);
+    const auto* start = static_cast<char*> (negativeBits.getData());
+    const auto comm = std::search (start, start + negativeBits.getSize(), "COMM", "COMM" + 4) - start;
+    negativeBits[comm + 14] = (char) 0xff;
+    negativeBits[comm + 15] = (char) 0x10;
+
+    auto id3Tail = bytesOf (plainWav);
+    id3Tail.append ("TAG", 3);
+    id3Tail.setSize (id3Tail.getSize() + 125, true);
+
+    struct Case { const char* what; juce::File file; bool loads; };
+    const Case cases[] = {
+        { "a WAV with cue points and labels", markedWav, true },
+        { "an AIFF with markers and comments", markedAiff, true },
+        { "a WAV with an ID3 tag stuck after its chunks", f.writeBytes ("id3.wav", id3Tail), true },
+        { "a WAV label list running past the end", f.writeBytes ("labels.wav", withChunk (plainWav, "LIST", bytesFrom ({ 'a', 'd', 't', 'l' }), 1000)), false },
+        { "a WAV loop chunk claiming 4 GiB", f.writeBytes ("loops.wav", withChunk (plainWav, "smpl", juce::MemoryBlock (36, true), 0xfffffff0)), false },
+        { "an AIFF claiming 65535 comments in 10 bytes",
+          f.writeBytes ("comments.aif", withChunk (plainAiff, "COMT", bytesFrom ({ 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0 }))), false },
+        { "an AIFF whose sample size is -240 bits", f.writeBytes ("bits.aif", negativeBits), false },
+        { "an AIFF marker list running past the end",
+          f.writeBytes ("markers.aif", withChunk (plainAiff, "MARK", bytesFrom ({ 0, 1, 0, 1, 0, 0, 0, 0 }), 5000)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = buildLayerSet ({ c.file }, 48000.0);
+        EXPECT_EQ (result.has_value(), c.loads) << c.what;
+        if (result)
+        {
+            EXPECT_EQ (result->set->bins[0].layers[0].buffer.getNumSamples(), tone.getNumSamples()) << c.what;
+        }
+    }
+}
+
 TEST (BadSampleFiles, AnUnreadableFileIsSkipped)
 {
     if (geteuid() == 0)
@@ -145,9 +248,12 @@ TEST (BadSampleFiles, FuzzerFindingsLoadQuicklyOrNotAtAll)
         const auto* data = static_cast<const uint8_t*> (bytes.getData());
         const auto file = f.writeBytes ("input" + juce::String (extensions[data[0] % 4]), juce::MemoryBlock (data + 1, bytes.getSize() - 1));
         const auto result = buildLayerSet ({ file }, 48000.0);
-        if (result)
-            for (const auto& bin : result->set->bins)
-                for (const auto& layer : bin.layers)
-                    EXPECT_LE ((juce::int64) layer.buffer.getNumSamples() * layer.buffer.getNumChannels(), (juce::int64) bytes.getSize() * 4096);
+        if (! result)
+            continue;
+        for (const auto& bin : result->set->bins)
+            for (const auto& layer : bin.layers)
+            {
+                EXPECT_LE ((juce::int64) layer.buffer.getNumSamples() * layer.buffer.getNumChannels(), (juce::int64) bytes.getSize() * 4096);
+            }
     }
 }

@@ -2,11 +2,12 @@
 # Builds the tests in a tree of their own under a sanitizer and runs them;
 # any sanitizer report fails the run.
 #   address: AddressSanitizer + UndefinedBehaviorSanitizer with clang, the
-#            whole unit suite, then every fuzzer for a bounded time.
+#            whole unit suite, then every fuzzer over its seeds and earlier
+#            findings and for a fixed number of seeded runs.
 #   thread:  ThreadSanitizer, the tests that run threads against each other.
 set -euo pipefail
 kind="$1"; source="$2"; tree="$3"
-fuzz_seconds="${VEMBRIK_FUZZ_SECONDS:-60}"
+fuzz_seconds="${VEMBRIK_FUZZ_SECONDS:-240}"
 
 common=(-S "$source" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMBRIK_BUILD_PLUGIN=OFF
         -DVEMBRIK_SANITIZER_TESTS=OFF)
@@ -22,18 +23,21 @@ case "$kind" in
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         "$tree/tests/vembrik_tests"
         "$tree/tests/vembrik_tool_tests"
+        # Every seed and every earlier finding once, then a seeded exploration
+        # from a fresh corpus, so a run here finds what the same run in CI finds.
         for fuzzer in StateFuzzer SampleFileFuzzer ParameterTextFuzzer; do
-
             case "$fuzzer" in
-                StateFuzzer) seeds="$source/tests/fuzz/corpus/state" ;;
-                SampleFileFuzzer) seeds="$source/tests/fuzz/corpus/samples" ;;
-                ParameterTextFuzzer) seeds="$source/tests/fuzz/corpus/parameters" ;;
+                StateFuzzer) seeds="$source/tests/fuzz/corpus/state"; findings="state-*"; runs=40000 ;;
+                SampleFileFuzzer) seeds="$source/tests/fuzz/corpus/samples"; findings="sample-*"; runs=30000 ;;
+                ParameterTextFuzzer) seeds="$source/tests/fuzz/corpus/parameters"; findings="parameter-*"; runs=1500000 ;;
             esac
             work="$tree/corpus-$fuzzer"
-            mkdir -p "$work"
-            echo "== $fuzzer for ${fuzz_seconds}s"
-            (cd "$tree" && "$tree/tests/$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
-                 -print_final_stats=1 "$work" "$seeds")
+            rm -rf "$work"; mkdir -p "$work"
+            echo "== $fuzzer: seeds and earlier findings"
+            (cd "$tree" && "$tree/tests/$fuzzer" -timeout=10 -rss_limit_mb=4096 "$seeds"/* "$source"/tests/fuzz/regressions/$findings)
+            echo "== $fuzzer: $runs seeded runs, at most ${fuzz_seconds}s"
+            (cd "$tree" && "$tree/tests/$fuzzer" -seed=1 -runs="$runs" -max_total_time="$fuzz_seconds" -timeout=10 \
+                 -rss_limit_mb=4096 -print_final_stats=1 "$work" "$seeds")
         done
         ;;
     thread)

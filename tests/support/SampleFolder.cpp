@@ -14,7 +14,8 @@ SampleFolder::~SampleFolder()
     folder.deleteRecursively();
 }
 
-juce::File SampleFolder::write (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate, Format format)
+juce::File SampleFolder::write (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate, Format format,
+                                const juce::StringPairArray& metadata)
 {
     const auto file = folder.getChildFile (name);
     file.getParentDirectory().createDirectory();
@@ -31,7 +32,7 @@ juce::File SampleFolder::write (const juce::String& name, const juce::AudioBuffe
     }
 
     auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (type->createWriterFor (stream.get(), rate, (unsigned) audio.getNumChannels(), bits, metadata, 0));
     if (writer == nullptr)
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
     stream.release();

@@ -18,9 +18,10 @@ struct SampleFolder
     enum class Format { wav, wav16, aiff, flac };
 
     // Writes a buffer as a file and returns it; 32-bit float for WAV (or 16-bit
-    // PCM), 24-bit for AIFF and FLAC.
+    // PCM), 24-bit for AIFF and FLAC. `metadata` goes to the format's writer
+    // (cue points, labels, comments).
     juce::File write (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate = 48000.0,
-                      Format format = Format::wav);
+                      Format format = Format::wav, const juce::StringPairArray& metadata = {});
 
     // A mono file whose every sample is `amplitude` with alternating sign, so
     // its RMS, peak and attack RMS are all `amplitude`.
