@@ -31,7 +31,8 @@ target_compile_definitions(vembrik_juce
         JUCE_USE_CURL=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_USE_MP3AUDIOFORMAT=1
+        # MP3 files are decoded through libmpg123 (samples/Mp3FileReader).
+        JUCE_USE_MP3AUDIOFORMAT=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         # The host tests load the built VST3 through JUCE's own hosting.
         JUCE_PLUGINHOST_VST3=1

@@ -1,5 +1,6 @@
 #include "samples/SampleFiles.h"
 
+#include "samples/Mp3FileReader.h"
 #include "samples/Resampler.h"
 
 #include <cmath>
@@ -132,7 +133,8 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
     if (hasDamagedMetadataChunk (file))
         return std::nullopt;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (file.hasFileExtension (".mp3") ? openMp3File (file).release()
+                                                                                    : formats.createReaderFor (file));
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1)
         return std::nullopt;
     if (reader->numChannels > maximumChannels || reader->lengthInSamples > maximumSamplesPerChannel

@@ -210,6 +210,27 @@ TEST (LayerLoader, EveryFormatDecodes)
     }
 }
 
+// An MP3 carries the encoder's delay and padding; a drum sample that started
+// a thousand samples late would flam against the dry hit.
+TEST (LayerLoader, AnMp3StartsAndEndsWhereItsSourceDid)
+{
+    SampleFolder f;
+    const auto tone = bufferOf (1, 4800, [] (int, int i) { return 0.5f * std::sin ((float) i * 0.05f); });
+    const auto wav = f.write ("source.wav.in", tone, 44100.0, SampleFolder::Format::wav16).getFullPathName();
+    const auto mp3 = f.folder.getChildFile ("tone.mp3");
+    ASSERT_EQ (std::system (("lame --quiet -b 256 '" + wav + "' '" + mp3.getFullPathName() + "'").toRawUTF8()), 0);
+
+    const auto result = buildLayerSet ({ mp3 }, 44100.0);
+    ASSERT_TRUE (result.has_value());
+    const auto& b = result->set->bins[0].layers[0].buffer;
+    ASSERT_EQ (b.getNumSamples(), tone.getNumSamples());
+
+    double error = 0.0;
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        error += std::pow (b.getSample (0, i) - tone.getSample (0, i), 2.0);
+    EXPECT_LT (std::sqrt (error / b.getNumSamples()), 0.02) << "a shifted sine leaves an error near its own level, 0.35";
+}
+
 TEST (LayerLoader, MoreThan128TagsShareTheColumnsProportionally)
 {
     SampleFolder f;
