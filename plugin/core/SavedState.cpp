@@ -45,7 +45,17 @@ namespace
         if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
             return nullptr;
 
-        return juce::parseXML (juce::String::fromUTF8 (text, length));
+        // The XML parser loops forever on a processing instruction inside an
+        // element that text follows; the states we write hold none after the
+        // declaration (text and attributes escape every '<').
+        const auto xml = juce::String::fromUTF8 (text, length);
+        auto body = xml.trimStart();
+        if (body.startsWith ("<?"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+        if (body.contains ("<?"))
+            return nullptr;
+
+        return juce::parseXML (xml);
     }
 
     // An existing file, not a folder, named by an absolute path.

@@ -287,7 +287,8 @@ TEST (SavedState, InvalidBlocksChangeNothing)
     EXPECT_EQ (xmlOf (stateOf (p)), xmlOf (good));
 }
 
-// Inputs the fuzzer found; each once made the restore read out of bounds.
+// Inputs the fuzzer found; each once made the restore read out of bounds or
+// never return.
 TEST (SavedState, FuzzerFindingsAreIgnoredSafely)
 {
     Settings settings;
