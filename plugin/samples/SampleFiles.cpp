@@ -67,9 +67,10 @@ namespace
     // a few bytes costs seconds and hundreds of megabytes. A metadata chunk
     // that runs past the end means the file was cut short; an AIFF marker or
     // comment list claiming more entries than its chunk holds is damaged.
-    // Either is skipped before the reader sees it. Chunks the readers do not
-    // expand are not judged, so trailing bytes after the audio stay harmless.
-    bool hasDamagedMetadataChunk (const juce::File& file)
+    // Either is skipped before the reader sees it, as is a WAV format claiming
+    // no channel or more than we load. Chunks the readers do not expand are
+    // not judged, so trailing bytes after the audio stay harmless.
+    bool hasDamagedHeader (const juce::File& file)
     {
         juce::FileInputStream in (file);
         char form[4] {};
@@ -96,6 +97,16 @@ namespace
 
             const auto expanded = riff ? isChunk (id, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
                                        : isChunk (id, { "MARK", "COMT", "INST", "basc", "cate" });
+            // The WAV reader builds a channel layout of as many channels as
+            // the format claims, past the speaker kinds the framework knows.
+            if (riff && isChunk (id, { "fmt " }) && length >= 4)
+            {
+                in.skipNextBytes (2);
+                const auto channels = (uint16_t) in.readShort();
+                if (channels < 1 || channels > maximumChannels)
+                    return true;
+            }
+
             if (expanded)
             {
                 if (end > fileBytes)
@@ -130,7 +141,7 @@ bool isSupportedSampleFile (const juce::File& file)
 
 std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate)
 {
-    if (hasDamagedMetadataChunk (file))
+    if (hasDamagedHeader (file))
         return std::nullopt;
 
     std::unique_ptr<juce::AudioFormatReader> reader (file.hasFileExtension (".mp3") ? openMp3File (file).release()

@@ -11,7 +11,11 @@
 struct FuzzEnvironment
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File scratch = juce::File::createTempFile ("vembrik-fuzz");
+    // A fixed name: the paths the targets compare feed the fuzzer's mutations,
+    // and a run should explore the same way wherever it is started.
+    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("vembrik-fuzz")
+                             .getChildFile (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName());
 
     FuzzEnvironment()
     {
