@@ -12,7 +12,7 @@ struct FuzzEnvironment
 {
     juce::ScopedJuceInitialiser_GUI juce;
     // A fixed name: the paths the targets compare feed the fuzzer's mutations,
-    // and a run should explore the same way wherever it is started.
+    // and a random one is one more way for two runs to explore differently.
     juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getChildFile ("vembrik-fuzz")
                              .getChildFile (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName());

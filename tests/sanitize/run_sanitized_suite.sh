@@ -23,8 +23,9 @@ case "$kind" in
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         "$tree/tests/vembrik_tests"
         "$tree/tests/vembrik_tool_tests"
-        # Every seed and every earlier finding once, then a seeded exploration
-        # from a fresh corpus, so a run here finds what the same run in CI finds.
+        # Every seed and every earlier finding once, then a bounded exploration
+        # from a fresh corpus (seeded, though the targets' file system and
+        # clock still make two runs wander apart).
         for fuzzer in StateFuzzer SampleFileFuzzer ParameterTextFuzzer; do
             case "$fuzzer" in
                 StateFuzzer) seeds="$source/tests/fuzz/corpus/state"; findings="state-*"; runs=40000 ;;
