@@ -11,11 +11,9 @@
 struct FuzzEnvironment
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    // A fixed name: the paths the targets compare feed the fuzzer's mutations,
-    // and a random one is one more way for two runs to explore differently.
-    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("vembrik-fuzz")
-                             .getChildFile (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName());
+    // A folder of its own per process, so fuzzers run side by side never
+    // read each other's half-written inputs.
+    juce::File scratch = juce::File::createTempFile ("vembrik-fuzz");
 
     FuzzEnvironment()
     {

@@ -24,7 +24,7 @@ case "$kind" in
         "$tree/tests/vembrik_tests"
         "$tree/tests/vembrik_tool_tests"
         # Every seed and every earlier finding once, then a bounded exploration
-        # from a fresh corpus (seeded, though the targets' file system and
+        # from a fresh corpus (seeded, though the targets' temporary files and
         # clock still make two runs wander apart).
         for fuzzer in StateFuzzer SampleFileFuzzer ParameterTextFuzzer; do
             case "$fuzzer" in
