@@ -4,7 +4,6 @@
 #include "samples/LayerLoader.h"
 #include "samples/Resampler.h"
 #include "samples/SampleFiles.h"
-#include "editor/PluginEditor.h"
 
 juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 {
@@ -14,10 +13,11 @@ juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-NewProjectAudioProcessor::NewProjectAudioProcessor()
+NewProjectAudioProcessor::NewProjectAudioProcessor (EditorFactory makeEditor)
     : AudioProcessor (makeBuses()),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout()),
-      engine (vembrik::EngineParameters::fromTree (parameters), inbox, linkIdentity)
+      engine (vembrik::EngineParameters::fromTree (parameters), inbox, linkIdentity),
+      editorFactory (makeEditor)
 {
     setLatencySamples (engine.getHistoryLength());
 
@@ -75,10 +75,10 @@ bool NewProjectAudioProcessor::isMidiEffect() const             { return false; 
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return new NewProjectAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
-bool NewProjectAudioProcessor::hasEditor() const                { return true; }
+bool NewProjectAudioProcessor::hasEditor() const                { return editorFactory != nullptr; }
 int NewProjectAudioProcessor::getNumPrograms()                  { return 1; }
 int NewProjectAudioProcessor::getCurrentProgram()               { return 0; }
 void NewProjectAudioProcessor::setCurrentProgram (int)          {}

@@ -24,7 +24,12 @@ public:
 
     static constexpr int transientPreviewPoints = 256;
 
-    NewProjectAudioProcessor();
+    // The window is built in a library above the processor's: whoever creates
+    // a processor for a host hands it the function that opens one. Without it
+    // the processor has no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (NewProjectAudioProcessor&);
+
+    explicit NewProjectAudioProcessor (EditorFactory editorFactory = nullptr);
     ~NewProjectAudioProcessor() override;
 
     //==============================================================================
@@ -105,6 +110,8 @@ public:
 
 private:
     static BusesProperties makeBuses();
+
+    const EditorFactory editorFactory;
 
     // Overlapping loads (a host preparing on another thread while the user
     // loads files) run one after the other.

@@ -48,8 +48,32 @@ TEST (BusLayout, DeclaredBusesAndFixedAnswers)
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
-    EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (p.getProgramName (0), juce::String());
+}
+
+// The window lives in a library above the processor: a processor opens only
+// the editor its creator handed it, and hands it itself.
+TEST (BusLayout, OpensTheEditorItsCreatorHandedIt)
+{
+    NewProjectAudioProcessor withoutWindow;
+    EXPECT_FALSE (withoutWindow.hasEditor());
+    EXPECT_EQ (withoutWindow.createEditorIfNeeded(), nullptr);
+
+    struct BlankEditor : juce::AudioProcessorEditor
+    {
+        explicit BlankEditor (juce::AudioProcessor& owner) : AudioProcessorEditor (owner) {}
+        void paint (juce::Graphics&) override {}
+    };
+    static NewProjectAudioProcessor* editedProcessor = nullptr;
+    NewProjectAudioProcessor withWindow ([] (NewProjectAudioProcessor& owner) -> juce::AudioProcessorEditor*
+    {
+        editedProcessor = &owner;
+        return new BlankEditor (owner);
+    });
+    ASSERT_TRUE (withWindow.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (withWindow.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editedProcessor, &withWindow);
 }

@@ -1,201 +1,17 @@
-// Runs the built LV2 through lilv, the library real LV2 hosts are built on, in
-// a small host of our own: urid:map, options and boundedBlockLength, every
-// port connected, parameters set by patch:Set messages.
+// Runs the built LV2 through lilv in the host of Lv2Host.h.
+#include "Lv2Host.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
-#include <lv2/urid/urid.h>
-
-#include <cmath>
-#include <map>
-#include <string>
-#include <vector>
-
-#ifndef VEMBRIK_LV2_BUNDLE
- #error "VEMBRIK_LV2_BUNDLE must name the built .lv2 folder"
-#endif
-#ifndef VEMBRIK_LV2_URI
- #error "VEMBRIK_LV2_URI must be the plug-in's URI"
+#ifndef VEMBRIK_VERSION
+ #error "VEMBRIK_VERSION must be the project's version"
 #endif
 
 namespace
 {
-    struct UridMap
-    {
-        std::map<std::string, LV2_URID> ids;
-        LV2_URID_Map map { this, &UridMap::mapUri };
-
-        static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& ids = static_cast<UridMap*> (handle)->ids;
-            auto found = ids.find (uri);
-            if (found != ids.end())
-                return found->second;
-            const auto id = (LV2_URID) ids.size() + 1;
-            ids.emplace (uri, id);
-            return id;
-        }
-
-        LV2_URID operator() (const char* uri)   { return mapUri (this, uri); }
-    };
-
-    struct Lv2Host
-    {
-        static constexpr int blockSize = 256;
-        static constexpr size_t atomCapacity = 8192;
-
-        LilvWorld* world = lilv_world_new();
-        const LilvPlugin* plugin = nullptr;
-        LilvInstance* instance = nullptr;
-        UridMap urids;
-        double rate;
-
-        int32_t minBlock = 1, maxBlock = blockSize, nominalBlock = blockSize;
-        float sampleRateOption;
-        std::vector<LV2_Options_Option> options;
-        LV2_Feature mapFeature { LV2_URID__map, &urids.map };
-        LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
-        LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-
-        std::vector<std::vector<float>> audioIn, audioOut;
-        std::vector<float> controls;
-        std::vector<uint8_t> atomIn, atomOut;
-        int latencyPort = -1;
-
-        explicit Lv2Host (double sampleRate) : rate (sampleRate), sampleRateOption ((float) sampleRate)
-        {
-            auto* bundle = lilv_new_file_uri (world, nullptr, VEMBRIK_LV2_BUNDLE "/");
-            lilv_world_load_bundle (world, bundle);
-            lilv_node_free (bundle);
-
-            auto* uri = lilv_new_uri (world, VEMBRIK_LV2_URI);
-            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-            lilv_node_free (uri);
-            if (plugin == nullptr)
-                return;
-
-            const auto intType = urids (LV2_ATOM__Int);
-            options = {
-                { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &nominalBlock },
-                { LV2_OPTIONS_INSTANCE, 0, urids (LV2_PARAMETERS__sampleRate), sizeof (float), urids (LV2_ATOM__Float), &sampleRateOption },
-                { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-            };
-            optionsFeature.data = options.data();
-            const LV2_Feature* features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
-
-            instance = lilv_plugin_instantiate (plugin, rate, features);
-            if (instance == nullptr)
-                return;
-
-            connectEveryPort();
-        }
-
-        ~Lv2Host()
-        {
-            if (instance != nullptr)
-            {
-                lilv_instance_deactivate (instance);
-                lilv_instance_free (instance);
-            }
-            lilv_world_free (world);
-        }
-
-        bool portIs (const LilvPort* port, const char* classUri)
-        {
-            auto* node = lilv_new_uri (world, classUri);
-            const bool result = lilv_port_is_a (plugin, port, node);
-            lilv_node_free (node);
-            return result;
-        }
-
-        void connectEveryPort()
-        {
-            const auto ports = lilv_plugin_get_num_ports (plugin);
-            controls.assign (ports, 0.0f);
-            std::vector<float> mins (ports), maxs (ports), defaults (ports);
-            lilv_plugin_get_port_ranges_float (plugin, mins.data(), maxs.data(), defaults.data());
-
-            auto* latencyNode = lilv_new_uri (world, LV2_CORE__reportsLatency);
-            for (uint32_t i = 0; i < ports; ++i)
-            {
-                const auto* port = lilv_plugin_get_port_by_index (plugin, i);
-                if (portIs (port, LV2_CORE__AudioPort))
-                {
-                    auto& list = portIs (port, LV2_CORE__InputPort) ? audioIn : audioOut;
-                    list.emplace_back (blockSize, 0.0f);
-                    lilv_instance_connect_port (instance, i, list.back().data());
-                }
-                else if (portIs (port, LV2_ATOM__AtomPort))
-                {
-                    auto& buffer = portIs (port, LV2_CORE__InputPort) ? atomIn : atomOut;
-                    buffer.assign (atomCapacity, 0);
-                    lilv_instance_connect_port (instance, i, buffer.data());
-                }
-                else
-                {
-                    controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
-                    if (lilv_port_has_property (plugin, port, latencyNode))
-                        latencyPort = (int) i;
-                    lilv_instance_connect_port (instance, i, &controls[i]);
-                }
-            }
-            lilv_node_free (latencyNode);
-            resetAtomPorts();
-        }
-
-        void resetAtomPorts()
-        {
-            auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
-            in->atom.type = urids (LV2_ATOM__Sequence);
-            in->atom.size = sizeof (LV2_Atom_Sequence_Body);
-            in->body.unit = 0;
-            in->body.pad = 0;
-
-            auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
-            out->atom.type = urids (LV2_ATOM__Chunk);
-            out->atom.size = (uint32_t) (atomCapacity - sizeof (LV2_Atom));
-        }
-
-        // Queues patch:Set messages for the next run, as a host's generic UI does.
-        void setParameters (const std::vector<std::pair<std::string, float>>& values)
-        {
-            LV2_Atom_Forge forge;
-            lv2_atom_forge_init (&forge, &urids.map);
-            lv2_atom_forge_set_buffer (&forge, atomIn.data(), atomCapacity);
-            LV2_Atom_Forge_Frame sequenceFrame;
-            lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-
-            for (const auto& [id, value] : values)
-            {
-                const auto property = urids ((std::string (VEMBRIK_LV2_URI) + ":" + id).c_str());
-                lv2_atom_forge_frame_time (&forge, 0);
-                LV2_Atom_Forge_Frame objectFrame;
-                lv2_atom_forge_object (&forge, &objectFrame, 0, urids (LV2_PATCH__Set));
-                lv2_atom_forge_key (&forge, urids (LV2_PATCH__property));
-                lv2_atom_forge_urid (&forge, property);
-                lv2_atom_forge_key (&forge, urids (LV2_PATCH__value));
-                lv2_atom_forge_float (&forge, value);
-                lv2_atom_forge_pop (&forge, &objectFrame);
-            }
-            lv2_atom_forge_pop (&forge, &sequenceFrame);
-        }
-
-        void run (int samples)
-        {
-            lilv_instance_run (instance, (uint32_t) samples);
-            resetAtomPorts();
-        }
-    };
+    // The look-ahead is 23.2 ms, n(t) = max(1, round(t · rate)) samples.
+    int expectedLatency (double rate)   { return (int) std::lround (0.0232 * rate); }
 
     float drumLikeSignal (int64_t n)
     {
@@ -229,6 +45,43 @@ namespace
         file.deleteFile();
         return result;
     }
+
+    // Runs `input` through the plug-in at `mix` 0 and +12 dB `output` (which
+    // must not reach the dry path) in blocks of the host's size. Before each
+    // block `rewire (blockIndex)` may change the sidechain's connections;
+    // whenever connected, the sidechain carries a signal of its own that must
+    // not reach the output either. Counts the output samples that differ from
+    // the input delayed by the reported latency.
+    template <typename Rewire>
+    int countDryPathMismatches (Lv2Host& host, const juce::AudioBuffer<float>& input, Rewire&& rewire)
+    {
+        lilv_instance_activate (host.instance);
+        host.setParameters ({ { "mix", 0.0f }, { "output", 12.0f } });
+        int mismatches = 0;
+
+        for (int start = 0, block = 0; start < input.getNumSamples(); start += host.blockSize, ++block)
+        {
+            rewire (block);
+            const auto n = std::min (host.blockSize, input.getNumSamples() - start);
+            for (auto& channel : host.audioIn)
+                std::fill (channel.begin(), channel.end(), 0.25f);
+            std::copy (input.getReadPointer (0, start), input.getReadPointer (0, start) + n, host.audioIn[0].begin());
+
+            host.run (n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto source = start + i - host.reportedLatency();
+                const auto expected = source >= 0 ? input.getSample (0, source) : 0.0f;
+                for (auto& out : host.audioOut)
+                    if (out[(size_t) i] != expected)
+                        ++mismatches;
+            }
+        }
+        return mismatches;
+    }
+
+    constexpr size_t sidechainLeft = 1, sidechainRight = 2;
 }
 
 TEST (Lv2Host, FindsThePluginUnderItsUri)
@@ -244,44 +97,88 @@ TEST (Lv2Host, FindsThePluginUnderItsUri)
     EXPECT_GE (host.latencyPort, 0);
 }
 
+// Hosts choose among bundles of one plug-in by the version in its manifest,
+// before they read anything else: the minor and micro version (LV2 keeps the
+// major in the URI), and the release's revision in the plug-in's description.
+TEST (Lv2Host, DeclaresTheProjectVersion)
+{
+    auto* world = lilv_world_new();
+    auto* bundle = lilv_new_file_uri (world, nullptr, VEMBRIK_LV2_BUNDLE "/");
+    lilv_world_load_bundle (world, bundle);   // reads the manifest only
+    auto* pluginUri = lilv_new_uri (world, VEMBRIK_LV2_URI);
+    const auto valueOf = [&] (const LilvNode* subject, const char* predicate) -> std::string
+    {
+        auto* property = lilv_new_uri (world, predicate);
+        auto* value = lilv_world_get (world, subject, property, nullptr);
+        const std::string text = value != nullptr ? lilv_node_as_string (value) : "";
+        lilv_node_free (value);
+        lilv_node_free (property);
+        return text;
+    };
+
+    const auto version = juce::StringArray::fromTokens (VEMBRIK_VERSION, ".", "");
+    ASSERT_EQ (version.size(), 3);
+    EXPECT_EQ (valueOf (pluginUri, LV2_CORE__minorVersion), version[1].toStdString());
+    EXPECT_EQ (valueOf (pluginUri, LV2_CORE__microVersion), version[2].toStdString());
+
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
+    ASSERT_NE (plugin, nullptr);
+    auto* description = lilv_plugin_get_name (plugin);   // reads the plug-in's description
+    lilv_node_free (description);
+    auto* releaseProperty = lilv_new_uri (world, "http://usefulinc.com/ns/doap#release");
+    auto* release = lilv_world_get (world, pluginUri, releaseProperty, nullptr);
+    ASSERT_NE (release, nullptr);
+    EXPECT_EQ (valueOf (release, "http://usefulinc.com/ns/doap#revision"), VEMBRIK_VERSION);
+
+    lilv_node_free (release);
+    lilv_node_free (releaseProperty);
+    lilv_node_free (pluginUri);
+    lilv_node_free (bundle);
+    lilv_world_free (world);
+}
+
 TEST (Lv2Host, WavThroughThePluginIsTheDelayedDrySignalAtMixZero)
 {
-    struct Case { double rate; int latency; };
-    for (const auto& c : { Case { 44100.0, 1023 }, Case { 48000.0, 1114 } })
+    for (const double rate : { 44100.0, 48000.0 })
     {
-        Lv2Host host (c.rate);
+        Lv2Host host (rate);
         ASSERT_NE (host.instance, nullptr);
-        const auto input = makeAndReadTestWav (c.rate, 12000);
-        lilv_instance_activate (host.instance);
+        const auto input = makeAndReadTestWav (rate, 12000);
+        EXPECT_EQ (countDryPathMismatches (host, input, [] (int) {}), 0) << rate;
+        EXPECT_EQ (host.reportedLatency(), expectedLatency (rate)) << rate;
+    }
+}
 
-        host.setParameters ({ { "mix", 0.0f }, { "output", 12.0f } });
-        int mismatches = 0;
-        int reportedLatency = -1;
-
-        for (int start = 0; start < input.getNumSamples(); start += Lv2Host::blockSize)
+// The sidechain ports are optional: a host may leave them unconnected.
+TEST (Lv2Host, RunsWithTheSidechainPortsUnconnected)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const int block : { 64, 512 })
         {
-            const auto n = std::min (Lv2Host::blockSize, input.getNumSamples() - start);
-            for (auto& channel : host.audioIn)
-                std::fill (channel.begin(), channel.end(), 0.0f);
-            std::copy (input.getReadPointer (0, start), input.getReadPointer (0, start) + n, host.audioIn[0].begin());
-            // The sidechain carries a signal of its own; it must not reach the output.
-            for (int i = 0; i < n; ++i)
-                host.audioIn[1][(size_t) i] = host.audioIn[2][(size_t) i] = 0.25f;
-
-            host.run (n);
-            reportedLatency = (int) host.controls[(size_t) host.latencyPort];
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto source = start + i - reportedLatency;
-                const auto expected = source >= 0 ? input.getSample (0, source) : 0.0f;
-                for (auto& out : host.audioOut)
-                    if (out[(size_t) i] != expected)
-                        ++mismatches;
-            }
+            Lv2Host host (rate, block);
+            ASSERT_NE (host.instance, nullptr);
+            host.connectAudioInput (sidechainLeft, false);
+            host.connectAudioInput (sidechainRight, false);
+            const auto input = makeAndReadTestWav (rate, 12000);
+            EXPECT_EQ (countDryPathMismatches (host, input, [] (int) {}), 0) << rate << " Hz, block " << block;
+            EXPECT_EQ (host.reportedLatency(), expectedLatency (rate)) << rate << " Hz, block " << block;
         }
+}
 
-        EXPECT_EQ (reportedLatency, c.latency) << c.rate;
-        EXPECT_EQ (mismatches, 0) << c.rate;
+// Between runs a host may connect either sidechain port, both or neither.
+TEST (Lv2Host, SidechainPortsConnectedAndDisconnectedBetweenRuns)
+{
+    for (const int block : { 64, 512 })
+    {
+        Lv2Host host (48000.0, block);
+        ASSERT_NE (host.instance, nullptr);
+        const auto input = makeAndReadTestWav (48000.0, 24000);
+        const auto mismatches = countDryPathMismatches (host, input, [&] (int index)
+        {
+            const auto pattern = index % 4;
+            host.connectAudioInput (sidechainLeft, pattern == 0 || pattern == 2);
+            host.connectAudioInput (sidechainRight, pattern == 0 || pattern == 3);
+        });
+        EXPECT_EQ (mismatches, 0) << "block " << block;
     }
 }

@@ -9,6 +9,9 @@
 #ifndef VEMBRIK_VST3_PATH
  #error "VEMBRIK_VST3_PATH must name the built .vst3 bundle"
 #endif
+#ifndef VEMBRIK_VERSION
+ #error "VEMBRIK_VERSION must be the project's version"
+#endif
 
 namespace
 {
@@ -81,6 +84,7 @@ TEST (Vst3Host, FindsThePluginWithNameParametersAndBuses)
     HostedPlugin plugin;
     EXPECT_EQ (plugin.description.name, "Vembrik");
     EXPECT_EQ (plugin.description.manufacturerName, "TARSIMO_DSP");
+    EXPECT_EQ (plugin.description.version, VEMBRIK_VERSION);
     EXPECT_FALSE (plugin.description.isInstrument);
 
     auto& instance = *plugin.instance;

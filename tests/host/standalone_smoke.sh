@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
-# The standalone app starts under Xvfb with no audio device, shows its
-# window, and quits cleanly when told to (SIGINT, as from a terminal).
+# The standalone app starts with no audio device, shows its window, and
+# quits cleanly when told to (SIGINT, as from a terminal). Run it under
+# with_xvfb.sh.
 set -u
 app="$1"
 shots="${2:-/tmp}"
 mkdir -p "$shots"
-
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 home=$(mktemp -d)
 HOME="$home" "$app" >"$shots/standalone.log" 2>&1 &
