@@ -65,7 +65,8 @@ vembrik_patch_juce_module(juce_audio_plugin_client
     TARGETS juce_audio_plugin_client_LV2 juce_audio_plugin_client_VST3
             juce_audio_plugin_client_Standalone juce_audio_plugin_client_utils)
 
-# A stereo capture device under a mono input must not crash the standalone.
+# The ALSA device: a stereo capture device under a mono input, and closing
+# the device while its thread still writes, must not crash the standalone.
 vembrik_patch_juce_module(juce_audio_devices
-    PATCHES alsa-active-input-channels.patch
+    PATCHES alsa-active-input-channels.patch alsa-close-under-io-thread.patch
     TARGETS juce_audio_devices)

@@ -47,9 +47,15 @@ app_alive()     { kill -0 "$app_pid" 2>/dev/null; }
 window_shown()  { xwininfo -root -tree 2>/dev/null | grep -q '"Vembrik"'; }
 connect()       { jack_connect "$1" "$2" || fail "could not connect $1 to $2"; }
 
-# Synchronous mode: every client finishes each period before the next one
-# starts, however late a busy machine runs them, so no period is lost.
-jackd -S -t 10000 --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+# The JACK session runs the server in synchronous mode: every client
+# finishes each period before the next one starts, however late a busy
+# machine runs them, so no period is lost and the recording is exact. ALSA's
+# JACK plug-in can stall a synchronous server while it starts (its first
+# period waits for the application that is still starting the device), so
+# the ALSA session, which needs no exact recording, keeps the usual mode.
+synchronous=(-S -t 10000)
+[ "$mode" = alsa ] && synchronous=()
+jackd "${synchronous[@]}" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 60 >/dev/null || fail "the JACK server did not start"
 
