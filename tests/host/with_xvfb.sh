@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command on a private virtual X display and returns its exit status.
-# Xvfb picks a free display number itself (-displayfd) and reports it once it
-# accepts connections, so tests running side by side never share a display.
+# Xvfb reports the display once it accepts connections (-displayfd); a number
+# another server holds makes it quit, and another number is tried. Numbers
+# start at 100: a JUCE program started without DISPLAY connects to :0, and
+# must never land on a display of ours that goes away under it.
 set -u
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; }; rm -f "$fifo"' EXIT
 
 display=""
-read -r -t 120 display <"$fifo"
+for _ in $(seq 20); do
+    Xvfb ":$(( 100 + RANDOM % 900 ))" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 120 display <"$fifo"
+    [ -n "$display" ] && break
+    wait $xvfb 2>/dev/null
+    xvfb=""
+done
 if [ -z "$display" ]; then
     echo "Xvfb did not start"
     exit 1
