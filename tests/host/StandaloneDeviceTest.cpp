@@ -11,7 +11,6 @@
 #include <complex>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,26 +171,10 @@ namespace
         // Runs the session script; the empty string when it succeeded, else its output.
         juce::String run (const juce::String& mode)
         {
-            // JACK names a client's socket after the client alone, not after its
-            // server: two sessions at once, even on servers of their own, would take
-            // each other's sockets. One session at a time on this machine.
-            const auto lockFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getChildFile ("vembrik-jack-sessions.lock");
-            const auto lock = open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (lock < 0 || flock (lock, LOCK_EX) != 0)
-                return "could not lock " + lockFile.getFullPathName();
-            const auto output = runSession (mode);
-            close (lock);
-            return output;
-        }
-
-        juce::String runSession (const juce::String& mode)
-        {
             const juce::String scripts (VEMBRIK_HOST_TEST_DIR);
-            const auto server = "vembrik-" + juce::String ((int) getpid()) + "-" + mode;
             const auto log = home.getSiblingFile (home.getFileName() + ".log");
             const auto status = runToEnd ({ scripts + "/with_xvfb.sh", scripts + "/standalone_session.sh",
-                                            VEMBRIK_STANDALONE_PATH, home.getFullPathName(), server, mode,
+                                            VEMBRIK_STANDALONE_PATH, home.getFullPathName(), mode,
                                             input.getFullPathName(), capture.getFullPathName() }, log);
             const auto output = log.loadFileAsString();
             log.deleteFile();
