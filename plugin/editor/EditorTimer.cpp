@@ -15,6 +15,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (state.linkChooserOpen)
         updateInstanceLinkOverlayBounds();
     tickMeters();
+    tickTooltip (getMouseXYRelative());
     followPointer();
     drainAnalysisFeed();
     tickMatrixState();

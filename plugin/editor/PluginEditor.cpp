@@ -83,6 +83,14 @@ NewProjectAudioProcessorEditor::~NewProjectAudioProcessorEditor()
 {
     connection.editorClosed();
 
+    // An open call-out must not outlive its look-and-feel.
+    if (auto* box = getScaleCallout())
+    {
+        box->setLookAndFeel (nullptr);
+        box->dismiss();
+    }
+    linkChooserList.setModel (nullptr);
+
     // The look-and-feels are members declared after the components.
     for (auto& knob : knobs)
         knob.setLookAndFeel (nullptr);
@@ -124,6 +132,7 @@ void NewProjectAudioProcessorEditor::buildHeaderButtons()
     uiScaleButton.setClickingTogglesState (false);
     uiScaleButton.setTooltip ("UI Scale");
     uiScaleButton.setLookAndFeel (&buttonLookAndFeel);
+    uiScaleButton.onClick = [this] { setUiScaleOverlayOpen(); };
 
     addAndMakeVisible (linkButton);
     linkButton.setButtonText ("LINK");
@@ -171,6 +180,9 @@ void NewProjectAudioProcessorEditor::refreshScaledComponentMetrics()
         list.setRowHeight (listRow);
     browser.binList.setRowHeight (listRow);
     linkChooserList.setRowHeight (std::max (1, layout.scale.px (20)));
+
+    tooltipBubble.bubbleScale = scale();
+    scaleCalloutLookAndFeel.scaleFactor = scale();
 }
 
 void NewProjectAudioProcessorEditor::resized()

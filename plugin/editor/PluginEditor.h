@@ -9,6 +9,9 @@
 #include "editor/EditorState.h"
 #include "editor/KnobLookAndFeel.h"
 #include "editor/MatrixPainter.h"
+#include "editor/TooltipBubble.h"
+#include "editor/TooltipText.h"
+#include "editor/UiScaleCalloutLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +72,17 @@ public:
     juce::ListBox& getLinkChooserList() noexcept                                         { return linkChooserList; }
     juce::TextEditor& getInstanceNameEditor() noexcept                                   { return instanceNameEditor; }
 
+    // Tooltips: what the pointer rests on, and the bubble.
+    bool getTooltipForPoint (juce::Point<int> p, vembrik::TooltipTarget& target) const;
+    const vembrik::TooltipBubble& getTooltipBubble() const noexcept   { return tooltipBubble; }
+
+    // The interface-scale popup.
+    void setUiScaleOverlayOpen();
+    void chooseUiScalePreset (int row);
+    void dismissScalePopup();
+    bool isScalePopupOpen() const noexcept                           { return scalePopupOpen; }
+    juce::CallOutBox* getScaleCallout() const noexcept;
+
     // The sample browser overlay.
     void closeSampleBrowser();
     void emptyBin();
@@ -103,6 +117,11 @@ private:
     void copyTransientPreview();
     void tickAnimations();
 
+    void openScaleCallout();
+    void scaleCalloutClosed();
+    bool isTooltipSuppressed (juce::Point<int> pointer) const;
+    void tickTooltip (juce::Point<int> pointer);
+
     void pressIndicatorCell (vembrik::IndicatorCell cell, const juce::MouseEvent& e);
     void pressCurvePanel (const juce::MouseEvent& e);
     void clearAllSamples();
@@ -126,13 +145,14 @@ private:
     juce::TextEditor instanceNameEditor;
     vembrik::SampleBrowserComponents browser;
     juce::ListBox linkChooserList { "InstanceLinkList" };
-    juce::Component tooltipBubble;
+    vembrik::TooltipBubble tooltipBubble;
 
     vembrik::InstanceLinkListModel linkChooserModel { *this };
 
     // Look-and-feels outlive none of the components: detached in the destructor.
     vembrik::KnobLookAndFeel knobLookAndFeel;
     vembrik::ControlButtonLookAndFeel buttonLookAndFeel;
+    vembrik::UiScaleCalloutLookAndFeel scaleCalloutLookAndFeel;
 
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, vembrik::knobCount> knobAttachments;
 
@@ -168,6 +188,14 @@ private:
     juce::String linkButtonText;
     bool rangeHandleHovered = false;
     bool scalePopupOpen = false;
+    juce::Component::SafePointer<juce::Component> scaleCallout;
+
+    juce::Point<int> tooltipPointer;
+    bool tooltipSuppressed = false;
+    vembrik::TooltipTarget currentTooltip;
+    float tooltipHoverTime = 0.0f;
+    juce::String shownTooltipText;
+    juce::Rectangle<int> shownTooltipBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessorEditor)
 };
