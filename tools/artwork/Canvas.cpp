@@ -29,15 +29,6 @@ namespace vembrik::artwork
             pixels[(size_t) (y * width + x)] = colour;
     }
 
-    void Canvas::blend (int x, int y, Rgb colour, float alpha)
-    {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-        {
-            auto& pixel = pixels[(size_t) (y * width + x)];
-            pixel = mix (pixel, colour, juce::jlimit (0.0f, 1.0f, alpha));
-        }
-    }
-
     juce::Image Canvas::toImage() const
     {
         juce::Image image (juce::Image::RGB, width, height, false);

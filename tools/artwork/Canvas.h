@@ -29,7 +29,6 @@ namespace vembrik::artwork
 
         Rgb get (int x, int y) const;
         void set (int x, int y, Rgb colour);
-        void blend (int x, int y, Rgb colour, float alpha);
 
         // Rounds to 8 bits; an opaque image without alpha keeps the PNG small.
         juce::Image toImage() const;

@@ -50,9 +50,8 @@ namespace vembrik::artwork
             return mix (faceColour, chamferColour, 1.0f - inside (r, faceEdge)) * cut;
         }
 
-        Rgb grooveColour (float r, float nx, float ny, float centreDistanceBelow, const KnobSeatShape& shape)
+        Rgb grooveColour (float r, float ny, float centreDistanceBelow, const KnobSeatShape& shape)
         {
-            juce::ignoreUnused (nx);
             const auto floor = 0.040f;
             // The cap casts a soft shadow downwards; the outer wall shades the
             // groove's upper side.
@@ -109,7 +108,7 @@ namespace vembrik::artwork
                 const auto centreDistanceBelow = std::sqrt (dx * dx + shadowDy * shadowDy) / scale;
 
                 auto colour = mix (surface, recessColour (r, ny, surface, shape), inside (r, shape.recessRadius));
-                colour = mix (colour, grooveColour (r, nx, ny, centreDistanceBelow, shape), inside (r, shape.grooveRadius));
+                colour = mix (colour, grooveColour (r, ny, centreDistanceBelow, shape), inside (r, shape.grooveRadius));
                 colour = mix (colour, capColour (r, nx, ny, imageRadius, marks, shape), inside (r, shape.capRadius));
                 canvas.set (x, y, colour);
             }
