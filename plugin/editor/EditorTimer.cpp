@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "editor/Easing.h"
 
 // The window follows the processor and the pointer once per 16 ms tick and

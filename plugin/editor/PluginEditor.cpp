@@ -1,8 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
-#include "core/PluginProcessor.h"
+#include "engine/ParameterTable.h"
 #include "editor/ComponentProperties.h"
 #include "editor/EditorPalette.h"
 
@@ -35,8 +34,8 @@ namespace
     }
 }
 
-NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioProcessor& p)
-    : AudioProcessorEditor (p), owner (p), connection (p.getEditorConnection())
+NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& p, EditorConnection& editorConnection)
+    : AudioProcessorEditor (p), connection (editorConnection)
 {
     tooltipBubble.setAlwaysOnTop (true);
     tooltipBubble.setOpaque (true);

@@ -18,19 +18,18 @@
 #include <array>
 #include <memory>
 
-class NewProjectAudioProcessor;
 namespace vembrik { class EditorConnection; }
 
 // The plug-in window: one custom-painted component in three bands (header,
 // black panel with matrix and scope, knob row). Layout comes from
 // computeEditorLayout, painting from the painter functions, and everything it
-// knows of the processor comes through the processor's editor connection.
+// knows of the processor comes through its EditorConnection.
 class NewProjectAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        public juce::FileDragAndDropTarget,
                                        private juce::Timer
 {
 public:
-    explicit NewProjectAudioProcessorEditor (NewProjectAudioProcessor& processor);
+    NewProjectAudioProcessorEditor (juce::AudioProcessor& processor, vembrik::EditorConnection& connection);
     ~NewProjectAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -133,7 +132,6 @@ private:
     void toggleVelocityOverlay (vembrik::AnimatedKnobSlider& knob);
     juce::Rectangle<int> grownForGlow (juce::Rectangle<int> r) const;
 
-    NewProjectAudioProcessor& owner;
     vembrik::EditorConnection& connection;
 
     // Child components, in the order they are built (destroyed in reverse).

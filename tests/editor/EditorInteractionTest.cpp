@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "editor/MatrixGeometry.h"
 
 using namespace vembrik;

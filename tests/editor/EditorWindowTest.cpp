@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 #include <thread>
 
@@ -22,8 +22,12 @@ TEST (EditorWindow, OpensAtTheSharedPresetWithItsParts)
 {
     for (int preset = 0; preset < 3; ++preset)
     {
-        NewProjectAudioProcessor::getSharedUiScalePresetIndex().store (preset);
         EditorFixture f;
+        // A new processor brings the process to the user's stored preset, so
+        // the preset is chosen after it exists.
+        f.editor.reset();
+        NewProjectAudioProcessor::getSharedUiScalePresetIndex().store (preset);
+        f.editor.reset (dynamic_cast<NewProjectAudioProcessorEditor*> (f.processor.createEditor()));
         const auto expected = computeEditorLayout (preset);
         EXPECT_EQ (f.editor->getWidth(), expected.width);
         EXPECT_EQ (f.editor->getHeight(), expected.height);
