@@ -258,7 +258,7 @@ void drawInfoPanel (juce::Graphics& g, const EditorLayout& layout, float amount,
     const auto creditHeight = std::min ((float) ch, sc (18));
     g.setFont (juce::Font (sc (11), juce::Font::plain));
     g.setColour (palette::cream.withAlpha (opacityByte (a * 0.85)));
-    g.drawFittedText (infoPanelCredit, juce::Rectangle<float> ((float) x, bottom - creditHeight, (float) cw, creditHeight).toNearestInt(),
+    g.drawFittedText (juce::String (juce::CharPointer_UTF8 (infoPanelCredit)), juce::Rectangle<float> ((float) x, bottom - creditHeight, (float) cw, creditHeight).toNearestInt(),
                       juce::Justification::centred, 1);
 }
 

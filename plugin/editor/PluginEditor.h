@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace vembrik { class EditorConnection; }
 
@@ -55,6 +56,11 @@ public:
     bool isVelocityOverlayShown() const noexcept           { return velocityOverlayKnob != nullptr; }
 
     void setInfoPanelOpen (bool open);
+
+    // Where the refresh tick believes the pointer is and which keys are held:
+    // the desktop's, unless a tool or a test places a pointer of its own.
+    struct SimulatedPointer { juce::Point<int> position; juce::ModifierKeys modifiers; };
+    void setSimulatedPointer (std::optional<SimulatedPointer> pointer)  { simulatedPointer = pointer; }
 
     // Instance linking (the LINK button, its chooser and the NAME cell).
     void refreshInstanceLinkButtonState();
@@ -108,6 +114,8 @@ private:
 
     // Refresh steps
     bool followSharedScalePreset();
+    juce::Point<int> pointerPosition() const;
+    juce::ModifierKeys modifiersNow() const;
     void tickMeters();
     void followPointer();
     vembrik::MatrixPanelValues gatherMatrixPanelValues();
@@ -186,6 +194,7 @@ private:
     juce::String linkButtonText;
     bool rangeHandleHovered = false;
     bool scalePopupOpen = false;
+    std::optional<SimulatedPointer> simulatedPointer;
     juce::Component::SafePointer<juce::Component> scaleCallout;
 
     juce::Point<int> tooltipPointer;
