@@ -93,7 +93,7 @@ public:
     void emptyBin();
 
     // Paints without the background artwork, as a build without it would.
-    void setBackgroundImage (const juce::Image& image)    { backgroundImage = image; repaint(); }
+    void setBackgroundImage (const juce::Image& image)    { backgroundImage = image; scaledBackground = {}; repaint(); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -163,7 +163,7 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, vembrik::knobCount> knobAttachments;
 
     std::unique_ptr<juce::Drawable> logoDrawable;
-    juce::Image backgroundImage;
+    juce::Image backgroundImage, scaledBackground;
 
     int appliedScalePreset = 0;
     vembrik::EditorLayout layout;
