@@ -1,8 +1,8 @@
 #include "editor/PluginEditor.h"
 
-NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& processor,
+NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& processorToShow,
                                                                 vembrik::EditorConnection& editorConnection)
-    : GenericAudioProcessorEditor (processor), connection (editorConnection)
+    : GenericAudioProcessorEditor (processorToShow), connection (editorConnection)
 {
     connection.editorOpened();
 }

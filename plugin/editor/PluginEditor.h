@@ -11,7 +11,7 @@
 class NewProjectAudioProcessorEditor : public juce::GenericAudioProcessorEditor
 {
 public:
-    NewProjectAudioProcessorEditor (juce::AudioProcessor& processor, vembrik::EditorConnection& connection);
+    NewProjectAudioProcessorEditor (juce::AudioProcessor& processorToShow, vembrik::EditorConnection& connection);
     ~NewProjectAudioProcessorEditor() override;
 
 private:
