@@ -1,14 +1,13 @@
 #include "editor/PluginEditor.h"
 
-#include "core/PluginProcessor.h"
-
-NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioProcessor& p)
-    : GenericAudioProcessorEditor (p), owner (p)
+NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& processorToShow,
+                                                                vembrik::EditorConnection& editorConnection)
+    : GenericAudioProcessorEditor (processorToShow), connection (editorConnection)
 {
-    owner.engine.analysis.editorOpened();
+    connection.editorOpened();
 }
 
 NewProjectAudioProcessorEditor::~NewProjectAudioProcessorEditor()
 {
-    owner.engine.analysis.editorClosed();
+    connection.editorClosed();
 }
