@@ -30,7 +30,7 @@ class NewProjectAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
 {
 public:
-    NewProjectAudioProcessorEditor (juce::AudioProcessor& processor, vembrik::EditorConnection& connection);
+    NewProjectAudioProcessorEditor (juce::AudioProcessor& processorToShow, vembrik::EditorConnection& connection);
     ~NewProjectAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
