@@ -1,6 +1,7 @@
 // vembrik-snapshot: renders the real window of a real processor to a PNG, after
 // running optional audio through it with the window open, so the scope, the
 // meters and the flashes show the end of that audio as a user would see it.
+#include "HostLikeXErrors.h"
 #include "OfflineHost.h"
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
@@ -303,6 +304,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    ignoreXErrorsLikeAHost();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
