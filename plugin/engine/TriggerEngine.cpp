@@ -89,7 +89,7 @@ int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
     lastBlockPosition = -1;
     hasLastBlockPosition = false;
     inputPeak = outputPeak = 0.0f;
-    analysis.reset();
+    analysis.resetAccumulator();
     return history.historyLength;
 }
 
