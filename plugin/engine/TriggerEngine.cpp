@@ -235,6 +235,8 @@ void TriggerEngine::process (juce::AudioBuffer<float>& buffer, const BlockLayout
     const auto io = locateChannels (buffer, layout);
     borrowLayerSet();
     takeRequests();
+    if (hasLayers)
+        voices.bindTo (*blockLayers);   // sounding voices read this block's set
 
     readParameters();
     updateFilterCutoffs();
@@ -302,8 +304,6 @@ void TriggerEngine::takeRequests() noexcept
 {
     if (inbox.stopVoicesRequest.exchange (false))
         voices.stopAll();
-    if (hasLayers)
-        voices.bindTo (*blockLayers);
     if (inbox.stopPreviewRequest.exchange (false))
         preview.stop();
     if (inbox.roundRobinResetRequest.exchange (false))

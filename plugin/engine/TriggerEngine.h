@@ -148,9 +148,10 @@ private:
 
     void handleTransport (const HostTransport& transport) noexcept;
     void resetForTransport (TransportReset kind) noexcept;
+    // Finds the block's channels, and clears the outputs that carry no input.
     BlockChannels locateChannels (juce::AudioBuffer<float>& buffer, const BlockLayout& layout) noexcept;
     void borrowLayerSet() noexcept;
-    void takeRequests() noexcept;
+    void takeRequests() noexcept;       // the flags the message thread raised since the last block
     void releaseBorrowed() noexcept;
     void readParameters() noexcept;
     void updateFilterCutoffs() noexcept;
