@@ -75,6 +75,21 @@ namespace
         state.SetLabel ((juce::String (rig.editor->getWidth()) + " x " + juce::String (rig.editor->getHeight()) + ", children included").toStdString());
     }
 
+    // What playback repaints every tick: the scope and the meters.
+    void BM_WindowScopeAndMetersPaint (benchmark::State& state)
+    {
+        WindowRig rig ((int) state.range (0));
+        juce::Image image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        const auto& layout = rig.editor->getLayout();
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (layout.scopeArea.getUnion (layout.meterArea));
+            rig.editor->paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 200));
+        }
+    }
+
     void BM_WindowTickWithBusyFeed (benchmark::State& state)
     {
         WindowRig rig ((int) state.range (0));
@@ -105,5 +120,6 @@ namespace
 }
 
 BENCHMARK (BM_WindowFullPaint)->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowScopeAndMetersPaint)->Arg (0)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WindowTickWithBusyFeed)->Arg (0)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WindowTickAfterStall)->Unit (benchmark::kMicrosecond)->Iterations (50);
