@@ -156,6 +156,7 @@ void NewProjectAudioProcessorEditor::tickAnimations()
         c->setVisible (browserVisible);
         c->setAlpha (state.browserAmount);
     }
+    browserController.releaseListingsAfterFade();
 
     linkChooserList.setVisible (state.linkChooserOpen);
 }

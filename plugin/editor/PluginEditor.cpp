@@ -36,7 +36,8 @@ namespace
 }
 
 NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioProcessor& p)
-    : AudioProcessorEditor (p), owner (p), connection (p.getEditorConnection())
+    : AudioProcessorEditor (p), owner (p), connection (p.getEditorConnection()),
+      browserController (*this, browser, state, connection, [this] { closeOverlaysForBrowser(); })
 {
     tooltipBubble.setAlwaysOnTop (true);
     tooltipBubble.setOpaque (true);
@@ -130,6 +131,7 @@ void NewProjectAudioProcessorEditor::buildHeaderButtons()
     linkButton.setLookAndFeel (&buttonLookAndFeel);
     linkButton.getProperties().set (props::buttonCornerSize, 6.0);
     linkButton.onClick = [this] { toggleLinkChooser(); };
+    samplesButton.onClick = [this] { browserController.toggle(); };
 }
 
 void NewProjectAudioProcessorEditor::toggleVelocityOverlay (AnimatedKnobSlider& knob)
@@ -150,6 +152,7 @@ void NewProjectAudioProcessorEditor::refreshScaledComponentMetrics()
         knob.getProperties().set (props::uiScale, s);
     for (auto* b : { &samplesButton, &linkButton, &uiScaleButton })
         b->getProperties().set (props::uiScale, s);
+    browserController.setScale (layout.scale);
     browser.pathBar.getProperties().set (props::uiScale, s);
     for (auto* b : browser.buttons())
         b->getProperties().set (props::uiScale, s);
@@ -185,12 +188,7 @@ void NewProjectAudioProcessorEditor::resized()
     state.scope.ensureColumns (layout.scopeArea.getWidth());
 
     state.browserArea = layout.panelArea;
-    if (auto browserLayout = computeSampleBrowserLayout (state.browserArea, layout.scale))
-    {
-        browser.applyLayout (*browserLayout);
-        if (state.browserOpen)
-            state.binFrameArea = browserLayout->binFrame;
-    }
+    browserController.updateSampleBrowserBounds();
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
@@ -207,6 +205,3 @@ juce::Rectangle<int> NewProjectAudioProcessorEditor::grownForGlow (juce::Rectang
 {
     return r.expanded (layout.scale.perPreset (4, 6, 8));
 }
-
-bool NewProjectAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)   { return false; }
-void NewProjectAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)   {}

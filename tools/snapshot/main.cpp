@@ -33,7 +33,9 @@ namespace
                      "  --samples DIR         every supported sample file in DIR\n"
                      "  --state FILE          restore a saved state block first\n"
                      "  --set ID=VALUE        a parameter by identifier and plain value (repeatable)\n"
-                     "  --open info           open the information panel\n"
+                     "  --open info|browser   open the information panel or the sample browser\n"
+                     "  --browse DIR          the folder the open browser shows\n"
+                     "  --bin FILE            a file staged in the open browser's BIN (repeatable)\n"
                      "  --no-background       paint without the background artwork\n");
     }
 
@@ -41,7 +43,8 @@ namespace
     {
         int preset = 0;
         juce::File input, state, output;
-        juce::Array<juce::File> samples;
+        juce::Array<juce::File> samples, binFiles;
+        juce::File browseFolder;
         std::vector<std::pair<juce::String, float>> parameterValues;
         juce::StringArray overlays;
         bool noBackground = false;
@@ -109,9 +112,22 @@ namespace
             else if (a == "--open")
             {
                 const auto what = value();
-                if (what != "info")
-                    fail ("--open takes info, got \"" + what + "\"");
-                o.overlays.add (what);
+                if (what != "info" && what != "browser")
+                    fail ("--open takes info or browser, got \"" + what + "\"");
+                o.overlays.addIfNotAlreadyThere (what);
+            }
+            else if (a == "--browse")
+            {
+                o.browseFolder = argumentFile (value());
+                if (! o.browseFolder.isDirectory())
+                    fail ("no such folder: " + o.browseFolder.getFullPathName());
+            }
+            else if (a == "--bin")
+            {
+                const auto file = argumentFile (value());
+                if (! isSupportedSampleFile (file))
+                    fail ("not a supported sample file: " + file.getFullPathName());
+                o.binFiles.add (file);
             }
             else if (a == "--no-background")        o.noBackground = true;
             else if (a.startsWith ("--"))           fail ("unknown option " + a);
@@ -123,6 +139,10 @@ namespace
             printUsage();
             fail ("needs one OUT.png");
         }
+        if ((o.browseFolder != juce::File() || ! o.binFiles.isEmpty()) && ! o.overlays.contains ("browser"))
+            fail ("--browse and --bin need --open browser");
+        if (o.overlays.size() > 1)
+            fail ("open one overlay at a time: the panel's overlays exclude each other");
         o.output = argumentFile (positional[0]);
         if (! o.output.hasFileExtension ("png"))
             fail ("the output must be a .png file: " + o.output.getFullPathName());
@@ -157,6 +177,16 @@ namespace
         if (! temporary.getFile().replaceWithData (png.getData(), png.getDataSize())
             || ! temporary.overwriteTargetFileWithTemporary())
             fail ("cannot write " + target.getFullPathName());
+    }
+
+    void openBrowser (NewProjectAudioProcessorEditor& editor, const Options& o)
+    {
+        auto& browser = editor.getSampleBrowser();
+        browser.open();
+        if (o.browseFolder != juce::File())
+            browser.openSampleBrowserDirectory (o.browseFolder, false);
+        if (! o.binFiles.isEmpty())
+            browser.stageDroppedFiles (o.binFiles);
     }
 
     int run (const Options& o)
@@ -204,6 +234,8 @@ namespace
 
         if (o.overlays.contains ("info"))
             editor->setInfoPanelOpen (true);
+        if (o.overlays.contains ("browser"))
+            openBrowser (*editor, o);
         if (! o.overlays.isEmpty())
             for (int i = 0; i < settleTicks; ++i)
                 editor->runRefreshTick();
