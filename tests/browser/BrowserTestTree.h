@@ -21,15 +21,16 @@ struct BrowserTestTree
     BrowserTestTree()
         : root (samples.folder.getChildFile ("tree"))
     {
-        audio ("Drums/Kick/Kick.WAV", 0.5f);
-        audio ("Drums/Kick/kick_2.flac", 0.25f);
-        audio ("Drums/Kick/Kick.ogg", 0.5f);
-        audio ("Drums/Kick/.hidden.wav", 0.5f);
+        // Every audio file has a length of its own, so a preview tells which.
+        audio ("Drums/Kick/Kick.WAV", 0.5f, 4800);
+        audio ("Drums/Kick/kick_2.flac", 0.25f, 4400);
+        audio ("Drums/Kick/Kick.ogg", 0.5f, 4000);
+        audio ("Drums/Kick/.hidden.wav", 0.5f, 3600);
         text ("Drums/Kick/notes.txt");
         folder ("Drums/Kick/.cache");
         folder ("Drums/Kick/Room");
-        audio ("Drums/Snare/snare_v1.wav", 0.3f);
-        audio ("Drums/Snare/snare_v2.aiff", 0.6f);
+        audio ("Drums/Snare/snare_v1.wav", 0.3f, 3200);
+        audio ("Drums/Snare/snare_v2.aiff", 0.6f, 2800);
         folder ("Loops");
     }
 
@@ -44,16 +45,15 @@ struct BrowserTestTree
         return file.isAChildOf (root) ? file.getRelativePathFrom (root) : file.getFullPathName();
     }
 
-    juce::File audio (const juce::String& relative, float level)
+    // A mono file at 48 kHz of `length` samples alternating ±level.
+    juce::File audio (const juce::String& relative, float level, int length = 2400)
     {
         const auto name = juce::String ("tree/") + relative;
-        if (relative.endsWithIgnoreCase (".flac"))
-            return samples.write (name, bufferOf (1, 4800, [level] (int, int i) { return i % 2 == 0 ? level : -level; }),
-                                  48000.0, SampleFolder::Format::flac);
-        if (relative.endsWithIgnoreCase (".aiff"))
-            return samples.write (name, bufferOf (1, 4800, [level] (int, int i) { return i % 2 == 0 ? level : -level; }),
-                                  48000.0, SampleFolder::Format::aiff);
-        return samples.writeLevel (name, level);
+        const auto format = relative.endsWithIgnoreCase (".flac") ? SampleFolder::Format::flac
+                          : relative.endsWithIgnoreCase (".aiff") ? SampleFolder::Format::aiff
+                                                                  : SampleFolder::Format::wav;
+        return samples.write (name, bufferOf (1, length, [level] (int, int i) { return i % 2 == 0 ? level : -level; }),
+                              48000.0, format);
     }
 
     juce::File text (const juce::String& relative)

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "BrowserTestTree.h"
+#include "EditorTestSupport.h"
+#include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace vembrik::test
+{
+
+// A processor with its real window at 100 %, and a tree of sample files.
+// Buttons are clicked as the framework clicks them, list rows get mouse
+// events at their place, and the window's timer runs only when a test ticks it.
+struct BrowserEditorFixture : public ::testing::Test
+{
+    testing::BrowserTestTree tree;
+    NewProjectAudioProcessor processor;
+    std::unique_ptr<NewProjectAudioProcessorEditor> editor;
+
+    BrowserEditorFixture()
+    {
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    void SetUp() override
+    {
+        editor = std::make_unique<NewProjectAudioProcessorEditor> (processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+    }
+
+    SampleBrowserController& browser()        { return editor->getSampleBrowser(); }
+    SampleBrowserComponents& ui()             { return editor->getSampleBrowserComponents(); }
+    const EditorState& state()                { return editor->getEditorState(); }
+    const SampleBrowserNavigation& nav()      { return browser().getNavigation(); }
+
+    void ticks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->runRefreshTick();
+    }
+
+    // A click as a user makes it: the framework's click path, including a
+    // toggle's change of state.
+    void press (juce::Button& button)
+    {
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::Component& rowComponent (juce::ListBox& list, int row)
+    {
+        const auto centre = list.getRowPosition (row, true).getCentre();
+        auto* c = list.getComponentAt (centre);
+        if (c == nullptr || c == &list)
+            throw std::runtime_error ("row " + std::to_string (row) + " is not on screen");
+        return *c;
+    }
+
+    void clickRow (juce::ListBox& list, int row)
+    {
+        auto& c = rowComponent (list, row);
+        const auto p = c.getLocalBounds().getCentre().toFloat();
+        c.mouseDown (mouseEvent (c, p, p, false));
+        c.mouseUp (mouseEvent (c, p, p, false));
+    }
+
+    void doubleClickRow (juce::ListBox& list, int row)
+    {
+        auto& c = rowComponent (list, row);
+        const auto p = c.getLocalBounds().getCentre().toFloat();
+        c.mouseDown (mouseEvent (c, p, p, false));
+        c.mouseUp (mouseEvent (c, p, p, false));
+        c.mouseDown (mouseEvent (c, p, p, false, 2));
+        c.mouseDoubleClick (mouseEvent (c, p, p, false, 2));
+        c.mouseUp (mouseEvent (c, p, p, false, 2));
+    }
+
+    int rowNamed (int column, const juce::String& name)
+    {
+        for (int row = 0; row < nav().rowCount (column); ++row)
+            if (nav().entryAt (column, row)->name == name)
+                return row;
+        throw std::runtime_error ("no row " + name.toStdString());
+    }
+
+    juce::StringArray binNames()
+    {
+        juce::StringArray names;
+        for (const auto& f : browser().getBin().getFiles())
+            names.add (f.getFileName());
+        return names;
+    }
+
+    juce::StringArray loadedNames()
+    {
+        juce::StringArray names;
+        for (const auto& path : processor.selectedSampleFiles)
+            names.add (juce::File (path).getFileName());
+        return names;
+    }
+
+    bool available (juce::Button& b)
+    {
+        return (bool) b.getProperties().getWithDefault (props::browserActionAvailable, true);
+    }
+
+    // The file the processor was last asked to preview, by its length; empty
+    // when no preview was asked for since the last call.
+    int takePreviewLength()
+    {
+        if (! processor.inbox.previewPending.exchange (false))
+            return 0;
+        auto buffer = processor.inbox.previewBuffer.load();
+        return buffer != nullptr ? buffer->getNumSamples() : -1;
+    }
+
+    juce::File load (std::initializer_list<juce::File> files)
+    {
+        EXPECT_TRUE (processor.loadSampleLayers (juce::Array<juce::File> (files)));
+        return juce::File (processor.lastDirectory);
+    }
+};
+
+} // namespace vembrik::test
