@@ -7,6 +7,17 @@
 namespace vembrik
 {
 
+namespace
+{
+    // Keyboard focus only reaches a list that is on screen; a window that is
+    // not (being built, or drawn off screen) keeps no focus to give.
+    void giveFocusTo (juce::Component& list)
+    {
+        if (list.isShowing())
+            list.grabKeyboardFocus();
+    }
+}
+
 SampleBrowserController::SampleBrowserController (juce::Component& w, SampleBrowserComponents& components,
                                                   EditorState& s, EditorConnection& c,
                                                   std::function<void()> closeOthers, BrowserPlatform platform)
@@ -90,7 +101,7 @@ void SampleBrowserController::open()
     bin.selectedRow = rememberedRow;
     selectBinRow (rememberedRow);
 
-    ui.columnLists[0].grabKeyboardFocus();
+    giveFocusTo (ui.columnLists[0]);
     refreshSampleBrowserControls();
     window.repaint (state.browserArea);
 }
@@ -199,17 +210,17 @@ void SampleBrowserController::restoreSampleBrowserListFocus()
 
     if (auto* list = listFor (navigation.activeList); list != nullptr && list->isVisible())
     {
-        list->grabKeyboardFocus();
+        giveFocusTo (*list);
         return;
     }
     for (int i = SampleBrowserNavigation::columnCount - 1; i >= 1; --i)
         if (ui.columnLists[(size_t) i].isVisible() && navigation.columnSelectedRows[(size_t) i] >= 0)
         {
-            ui.columnLists[(size_t) i].grabKeyboardFocus();
+            giveFocusTo (ui.columnLists[(size_t) i]);
             return;
         }
     if (ui.columnLists[0].isVisible())
-        ui.columnLists[0].grabKeyboardFocus();
+        giveFocusTo (ui.columnLists[0]);
 }
 
 void SampleBrowserController::updateSampleBrowserBounds()
