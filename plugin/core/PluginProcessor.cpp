@@ -17,7 +17,8 @@ juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 NewProjectAudioProcessor::NewProjectAudioProcessor()
     : AudioProcessor (makeBuses()),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout()),
-      engine (vembrik::EngineParameters::fromTree (parameters), inbox, linkIdentity)
+      engine (vembrik::engineParametersOf (parameters), inbox, linkIdentity),
+      editorConnection (*this, parameters, engine, inbox)
 {
     setLatencySamples (engine.getHistoryLength());
 
@@ -75,7 +76,7 @@ bool NewProjectAudioProcessor::isMidiEffect() const             { return false; 
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return new NewProjectAudioProcessorEditor (*this);
+    return new NewProjectAudioProcessorEditor (*this, editorConnection);
 }
 
 bool NewProjectAudioProcessor::hasEditor() const                { return true; }

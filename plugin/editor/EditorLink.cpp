@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "editor/EditorPalette.h"
 
 // The editor's side of instance linking: the LINK button's summary, the

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 // Presses, drags and releases on the painted parts of the window: the logo,
 // the indicator cells, the curve panel and the sample matrix. Every parameter

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "editor/MainPanelPainter.h"
 #include "editor/MatrixPainter.h"
 

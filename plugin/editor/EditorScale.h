@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TimeConstants.h"
+#include "engine/PlainNumbers.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
+#include "engine/ParameterTable.h"
 #include "editor/Easing.h"
 
 // The window follows the processor and the pointer once per 16 ms tick and
@@ -15,6 +15,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (state.linkChooserOpen)
         updateInstanceLinkOverlayBounds();
     tickMeters();
+    tickTooltip (getMouseXYRelative());
     followPointer();
     drainAnalysisFeed();
     tickMatrixState();

@@ -1,6 +1,6 @@
 #include "editor/MainPanelPainter.h"
 
-#include "core/Parameters.h"
+#include "engine/ParameterTable.h"
 #include "editor/EditorPalette.h"
 #include "editor/InfoPanelText.h"
 

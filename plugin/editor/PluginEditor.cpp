@@ -1,8 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/EditorConnection.h"
-#include "core/ParameterTable.h"
-#include "core/PluginProcessor.h"
+#include "engine/ParameterTable.h"
 #include "editor/ComponentProperties.h"
 #include "editor/EditorPalette.h"
 
@@ -35,8 +34,8 @@ namespace
     }
 }
 
-NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (NewProjectAudioProcessor& p)
-    : AudioProcessorEditor (p), owner (p), connection (p.getEditorConnection()),
+NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& p, EditorConnection& editorConnection)
+    : AudioProcessorEditor (p), connection (editorConnection),
       browserController (*this, browser, state, connection, [this] { closeOverlaysForBrowser(); })
 {
     tooltipBubble.setAlwaysOnTop (true);
@@ -84,6 +83,14 @@ NewProjectAudioProcessorEditor::~NewProjectAudioProcessorEditor()
 {
     connection.editorClosed();
 
+    // An open call-out must not outlive its look-and-feel.
+    if (auto* box = getScaleCallout())
+    {
+        box->setLookAndFeel (nullptr);
+        box->dismiss();
+    }
+    linkChooserList.setModel (nullptr);
+
     // The look-and-feels are members declared after the components.
     for (auto& knob : knobs)
         knob.setLookAndFeel (nullptr);
@@ -125,6 +132,7 @@ void NewProjectAudioProcessorEditor::buildHeaderButtons()
     uiScaleButton.setClickingTogglesState (false);
     uiScaleButton.setTooltip ("UI Scale");
     uiScaleButton.setLookAndFeel (&buttonLookAndFeel);
+    uiScaleButton.onClick = [this] { setUiScaleOverlayOpen(); };
 
     addAndMakeVisible (linkButton);
     linkButton.setButtonText ("LINK");
@@ -174,6 +182,9 @@ void NewProjectAudioProcessorEditor::refreshScaledComponentMetrics()
         list.setRowHeight (listRow);
     browser.binList.setRowHeight (listRow);
     linkChooserList.setRowHeight (std::max (1, layout.scale.px (20)));
+
+    tooltipBubble.bubbleScale = scale();
+    scaleCalloutLookAndFeel.scaleFactor = scale();
 }
 
 void NewProjectAudioProcessorEditor::resized()

@@ -10,25 +10,27 @@
 #include "editor/EditorState.h"
 #include "editor/KnobLookAndFeel.h"
 #include "editor/MatrixPainter.h"
+#include "editor/TooltipBubble.h"
+#include "editor/TooltipText.h"
+#include "editor/UiScaleCalloutLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <memory>
 
-class NewProjectAudioProcessor;
 namespace vembrik { class EditorConnection; }
 
 // The plug-in window: one custom-painted component in three bands (header,
 // black panel with matrix and scope, knob row). Layout comes from
 // computeEditorLayout, painting from the painter functions, and everything it
-// knows of the processor comes through the processor's editor connection.
+// knows of the processor comes through its EditorConnection.
 class NewProjectAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        public juce::FileDragAndDropTarget,
                                        private juce::Timer
 {
 public:
-    explicit NewProjectAudioProcessorEditor (NewProjectAudioProcessor& processor);
+    NewProjectAudioProcessorEditor (juce::AudioProcessor& processor, vembrik::EditorConnection& connection);
     ~NewProjectAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -75,6 +77,17 @@ public:
     juce::ListBox& getLinkChooserList() noexcept                                         { return linkChooserList; }
     juce::TextEditor& getInstanceNameEditor() noexcept                                   { return instanceNameEditor; }
 
+    // Tooltips: what the pointer rests on, and the bubble.
+    bool getTooltipForPoint (juce::Point<int> p, vembrik::TooltipTarget& target) const;
+    const vembrik::TooltipBubble& getTooltipBubble() const noexcept   { return tooltipBubble; }
+
+    // The interface-scale popup.
+    void setUiScaleOverlayOpen();
+    void chooseUiScalePreset (int row);
+    void dismissScalePopup();
+    bool isScalePopupOpen() const noexcept                           { return scalePopupOpen; }
+    juce::CallOutBox* getScaleCallout() const noexcept;
+
     // The sample browser overlay.
     void closeSampleBrowser();
     void emptyBin();
@@ -111,6 +124,11 @@ private:
     void copyTransientPreview();
     void tickAnimations();
 
+    void openScaleCallout();
+    void scaleCalloutClosed();
+    bool isTooltipSuppressed (juce::Point<int> pointer) const;
+    void tickTooltip (juce::Point<int> pointer);
+
     void pressIndicatorCell (vembrik::IndicatorCell cell, const juce::MouseEvent& e);
     void pressCurvePanel (const juce::MouseEvent& e);
     void clearAllSamples();
@@ -124,7 +142,6 @@ private:
     void toggleVelocityOverlay (vembrik::AnimatedKnobSlider& knob);
     juce::Rectangle<int> grownForGlow (juce::Rectangle<int> r) const;
 
-    NewProjectAudioProcessor& owner;
     vembrik::EditorConnection& connection;
 
     // Child components, in the order they are built (destroyed in reverse).
@@ -136,13 +153,14 @@ private:
     juce::TextEditor instanceNameEditor;
     vembrik::SampleBrowserComponents browser;
     juce::ListBox linkChooserList { "InstanceLinkList" };
-    juce::Component tooltipBubble;
+    vembrik::TooltipBubble tooltipBubble;
 
     vembrik::InstanceLinkListModel linkChooserModel { *this };
 
     // Look-and-feels outlive none of the components: detached in the destructor.
     vembrik::KnobLookAndFeel knobLookAndFeel;
     vembrik::ControlButtonLookAndFeel buttonLookAndFeel;
+    vembrik::UiScaleCalloutLookAndFeel scaleCalloutLookAndFeel;
 
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, vembrik::knobCount> knobAttachments;
 
@@ -178,6 +196,14 @@ private:
     juce::String linkButtonText;
     bool rangeHandleHovered = false;
     bool scalePopupOpen = false;
+    juce::Component::SafePointer<juce::Component> scaleCallout;
+
+    juce::Point<int> tooltipPointer;
+    bool tooltipSuppressed = false;
+    vembrik::TooltipTarget currentTooltip;
+    float tooltipHoverTime = 0.0f;
+    juce::String shownTooltipText;
+    juce::Rectangle<int> shownTooltipBounds;
 
     // Works the browser's components and the state above; built last so it
     // goes first, before the lists that point at its models.

@@ -1,6 +1,6 @@
 #include "engine/TriggerEngine.h"
 
-#include "core/Parameters.h"
+#include "engine/PlainNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,31 +10,12 @@ namespace vembrik
 
 namespace
 {
-    // Limits a value, reading a NaN as the lower end so that no absurd value
-    // from a host reaches the processing.
-    float limit (float v, float lo, float hi) noexcept
-    {
-        return v >= lo ? (v <= hi ? v : hi) : lo;
-    }
-
-    float read (const std::atomic<float>* p, float fallback) noexcept
-    {
-        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-    }
-
-    int roundedChoice (float v) noexcept
-    {
-        return std::isfinite (v) ? (int) roundHalfEven (v) : 0;
-    }
-
     // A non-finite input sample would poison every filter and follower for
     // the rest of the track; it is heard and analysed as silence.
     float finiteOrSilence (float x) noexcept
     {
         return std::isfinite (x) ? x : 0.0f;
     }
-
-    constexpr float outputMuteDb = -100.0f;
 }
 
 TriggerEngine::TriggerEngine (const EngineParameters& parameters, EngineInbox& engineInbox, InstanceLinkIdentity& linkIdentity)
@@ -69,8 +50,8 @@ int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
     history.clear();
     sampleClock = 0;
 
-    appliedHighPassHz = 58.0f;
-    appliedLowPassHz = 20000.0f;
+    appliedHighPassHz = defaultValueOf (ParameterIndex::inputHPF);
+    appliedLowPassHz = defaultValueOf (ParameterIndex::inputLPF);
     filters.prepare (sampleRate > 0.0 ? sampleRate : 44100.0, appliedHighPassHz, appliedLowPassHz);
 
     detector.reset (TransientDetector::Reset::preparation);
@@ -139,7 +120,7 @@ void TriggerEngine::transportStartReset() noexcept
     link.resetLink();
     analysis.resetAccumulator();
 
-    if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
+    if ((int) params.read (ParameterIndex::rrReset) == (int) RoundRobinReset::hostTransport)
         roundRobin.reset();
     roundRobin.rrTimeoutCounter = 0;
     inbox.cellPreviewPending.store (false);
@@ -154,7 +135,7 @@ void TriggerEngine::jumpBackReset() noexcept
     link.resetLink();
     analysis.resetAccumulator();
 
-    if (roundedChoice (read (params.rrReset, 1.0f)) == (int) RoundRobinReset::hostTransport)
+    if ((int) params.read (ParameterIndex::rrReset) == (int) RoundRobinReset::hostTransport)
     {
         roundRobin.reset();
         roundRobin.rrTimeoutCounter = 0;
@@ -164,27 +145,7 @@ void TriggerEngine::jumpBackReset() noexcept
 //==============================================================================
 void TriggerEngine::readParameters() noexcept
 {
-    auto& b = block;
-    b.detail = limit (read (params.detail, 0.5f), 0.0f, 1.0f);
-    b.sensitivity = read (params.sensitivity, 0.4f);
-    b.retriggerMs = limit (read (params.retrigger, 15.0f), 8.0f, 250.0f);
-    b.leveling = limit (read (params.leveling, 0.0f), 0.0f, 1.0f);
-    b.velocityCurve = limit (read (params.velocityCurve, 0.0f), -1.0f, 1.0f);
-    b.velocityRangeStart = limit (read (params.velocityRangeStart, 0.0f), 0.0f, 1.0f);
-    b.velocityRangeEnd = limit (read (params.velocityRangeEnd, 1.0f), 0.0f, 1.0f);
-    b.rrMode = roundedChoice (read (params.rrMode, 0.0f));
-    b.rrReset = roundedChoice (read (params.rrReset, 1.0f));
-    b.inputHPF = limit (read (params.inputHPF, 58.0f), 24.0f, 2000.0f);
-    b.inputLPF = limit (read (params.inputLPF, 20000.0f), 1000.0f, 20000.0f);
-    b.sidechainGate = limit (read (params.sidechainGate, 0.0f), 0.0f, 1.0f);
-    b.instanceLinkMode = roundedChoice (read (params.instanceLinkMode, 1.0f));
-    b.instanceLinkWindowMs = limit (read (params.instanceLinkWindowMs, 14.0f), 2.0f, 40.0f);
-
-    const auto mix = read (params.mix, 1.0f);
-    b.mix = std::isfinite (mix) ? mix : 0.0f;
-    const auto outputDb = read (params.output, 0.0f);
-    b.outputGain = (std::isfinite (outputDb) && outputDb > outputMuteDb) ? std::pow (10.0f, outputDb / 20.0f) : 0.0f;
-    b.phaseInvert = read (params.phaseInvert, 0.0f) > 0.5f;
+    block = BlockParameters::read (params);
 }
 
 void TriggerEngine::updateFilterCutoffs() noexcept

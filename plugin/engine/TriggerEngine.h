@@ -35,19 +35,6 @@ struct BlockLayout
     int outputChannels = 2;
 };
 
-// The block's parameter values, read once at the start of the block.
-struct BlockParameters
-{
-    float detail = 0.5f, sensitivity = 0.4f, retriggerMs = 15.0f, leveling = 0.0f;
-    float velocityCurve = 0.0f, velocityRangeStart = 0.0f, velocityRangeEnd = 1.0f;
-    int rrMode = 0, rrReset = 1;
-    float inputHPF = 58.0f, inputLPF = 20000.0f, sidechainGate = 0.0f;
-    int instanceLinkMode = 1;
-    float instanceLinkWindowMs = 14.0f;
-    float mix = 1.0f, outputGain = 1.0f;
-    bool phaseInvert = false;
-};
-
 // The values the analysis feed and the editor read about the last hit.
 struct HitReport
 {
@@ -93,7 +80,8 @@ public:
     int64_t lastBlockPosition = -1;
     bool hasLastBlockPosition = false;
     int32_t blockCounter = 0;
-    float appliedHighPassHz = 58.0f, appliedLowPassHz = 20000.0f;
+    float appliedHighPassHz = defaultValueOf (ParameterIndex::inputHPF);
+    float appliedLowPassHz = defaultValueOf (ParameterIndex::inputLPF);
 
     FilterBank filters;
     TransientDetector detector;

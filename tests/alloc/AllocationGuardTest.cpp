@@ -1,6 +1,7 @@
 // Proves that steady-state processing allocates nothing: this binary counts
 // every heap allocation made while a block is processed.
 #include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ TEST (AllocationGuard, TheCounterSeesAllocations)
 TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
 {
     using namespace vembrik;
+    using namespace vembrik::testing;
     NewProjectAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.publishLayerSet (vembrik::testing::makeImpulseSet (8, 4, 3000));
@@ -89,7 +91,7 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
     juce::MidiBuffer midi;
     long during = 0;
     int blocks = 0;
-    const auto before = p.engine.voices.voiceStartCounter;
+    const auto before = engineOf (p).voices.voiceStartCounter;
 
     for (int start = 0; start + 256 <= spec.length; start += 256, ++blocks)
     {
@@ -97,11 +99,11 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
         hpf->setValueNotifyingHost (0.2f + 0.1f * std::sin ((float) blocks * 0.1f));
         lpf->setValueNotifyingHost (0.6f + 0.3f * std::sin ((float) blocks * 0.07f));
         if (blocks % 50 == 0)
-            p.inbox.requestCellPreview (blocks % 8, blocks % 4);
+            inboxOf (p).requestCellPreview (blocks % 8, blocks % 4);
         if (blocks % 300 == 0)
         {
-            p.inbox.previewBuffer.store (preview);
-            p.inbox.previewPending = true;
+            inboxOf (p).previewBuffer.store (preview);
+            inboxOf (p).previewPending = true;
         }
 
         block.clear();
@@ -117,5 +119,5 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
     }
 
     EXPECT_EQ (during, 0) << "allocations over " << blocks << " blocks";
-    EXPECT_GT (p.engine.voices.voiceStartCounter - before, 60u) << "the run must play hits";
+    EXPECT_GT (engineOf (p).voices.voiceStartCounter - before, 60u) << "the run must play hits";
 }

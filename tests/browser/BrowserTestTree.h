@@ -21,7 +21,6 @@ struct BrowserTestTree
     BrowserTestTree()
         : root (samples.folder.getChildFile ("tree"))
     {
-        // Every audio file has a length of its own, so a preview tells which.
         audio ("Drums/Kick/Kick.WAV", 0.5f, 4800);
         audio ("Drums/Kick/kick_2.flac", 0.25f, 4400);
         audio ("Drums/Kick/Kick.ogg", 0.5f, 4000);

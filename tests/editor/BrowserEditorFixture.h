@@ -2,6 +2,8 @@
 
 #include "BrowserTestTree.h"
 #include "EditorTestSupport.h"
+#include "ProcessorHarness.h"
+#include "RecordingConnection.h"
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
@@ -17,16 +19,18 @@ struct BrowserEditorFixture : public ::testing::Test
 {
     testing::BrowserTestTree tree;
     NewProjectAudioProcessor processor;
+    RecordingConnection connection { processor.getEditorConnection() };
     std::unique_ptr<NewProjectAudioProcessorEditor> editor;
 
     BrowserEditorFixture()
     {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
     }
 
     void SetUp() override
     {
-        editor = std::make_unique<NewProjectAudioProcessorEditor> (processor);
+        editor = std::make_unique<NewProjectAudioProcessorEditor> (processor, connection);
     }
 
     void TearDown() override
@@ -110,14 +114,20 @@ struct BrowserEditorFixture : public ::testing::Test
         return (bool) b.getProperties().getWithDefault (props::browserActionAvailable, true);
     }
 
-    // The file the processor was last asked to preview, by its length; empty
-    // when no preview was asked for since the last call.
-    int takePreviewLength()
+    // The files the window asked to preview since the last call, in order.
+    std::vector<juce::String> takePreviews()
     {
-        if (! processor.inbox.previewPending.exchange (false))
-            return 0;
-        auto buffer = processor.inbox.previewBuffer.load();
-        return buffer != nullptr ? buffer->getNumSamples() : -1;
+        std::vector<juce::String> names;
+        for (const auto& f : connection.previews)
+            names.push_back (f.getFileName());
+        connection.previews.clear();
+        return names;
+    }
+
+    // Whether the processor holds a preview for its audio thread, consumed.
+    bool takeProcessorPreviewRequest()
+    {
+        return testing::inboxOf (processor).previewPending.exchange (false);
     }
 
     juce::File load (std::initializer_list<juce::File> files)

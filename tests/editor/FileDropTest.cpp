@@ -74,7 +74,7 @@ TEST_F (FileDropWindow, OnTheOpenBrowserFilesAreStagedAndNothingLoads)
     load ({ tree.at ("Drums/Snare/snare_v1.wav") });
     const auto loadedBefore = processor.selectedSampleFiles;
     press (editor->getSamplesButton());
-    takePreviewLength();
+    takePreviews();
 
     const auto kick = tree.at ("Drums/Kick/Kick.WAV");
     editor->filesDropped (paths ({ tree.at ("Drums"), kick, kick, tree.at ("Drums/Kick/Kick.ogg"), tree.at ("Drums/Kick/kick_2.flac") }),
@@ -85,7 +85,7 @@ TEST_F (FileDropWindow, OnTheOpenBrowserFilesAreStagedAndNothingLoads)
     EXPECT_EQ (browser().getBin().selectedRow, 1) << "the first file actually added";
     EXPECT_EQ (ui().binList.getSelectedRow(), 1);
     EXPECT_EQ (nav().activeList, SampleBrowserNavigation::binListIndex);
-    EXPECT_EQ (takePreviewLength(), 4800);
+    EXPECT_EQ (takePreviews(), std::vector<juce::String> { "Kick.WAV" });
 }
 
 TEST_F (FileDropWindow, OnTheMatrixFilesJoinTheLoadedSet)

@@ -49,7 +49,7 @@ TEST_F (BinWindow, AddSelectedAddAllAndDoubleClickNeverDuplicate)
     EXPECT_EQ (binNames(), juce::StringArray ("Kick.WAV", "kick_2.flac"));
     EXPECT_EQ (ui().binList.getSelectedRow(), 1);
     EXPECT_EQ (browser().getBin().selectedRow, 1);
-    EXPECT_EQ (takePreviewLength(), 4400) << "the newly added file plays";
+    EXPECT_EQ (takePreviews(), std::vector<juce::String> { "kick_2.flac" }) << "the newly added file plays";
     EXPECT_FALSE (available (ui().addAllButton));
 
     // Again right away: nothing added, the BIN's selection cleared, so
@@ -86,12 +86,12 @@ TEST_F (BinWindow, RemoveTakesTheSelectedRowsElseTheRememberedOne)
     // selected in their place and plays.
     ui().binList.selectRow (1);
     ui().binList.selectRow (3, true, false);
-    takePreviewLength();
+    takePreviews();
     press (ui().removeButton);
     EXPECT_EQ (binNames(), juce::StringArray ("f0.wav", "f2.wav", "f4.wav"));
     EXPECT_EQ (browser().getBin().selectedRow, 1);
     EXPECT_EQ (ui().binList.getSelectedRow(), 1);
-    EXPECT_EQ (takePreviewLength(), 1200);
+    EXPECT_EQ (takePreviews(), std::vector<juce::String> { "f2.wav" });
 
     // Nothing selected in the BIN: the remembered row goes. A double-click
     // on a staged file remembers its row without selecting it.

@@ -106,38 +106,43 @@ TEST_F (SampleBrowserWindow, RowsAndButtonsWalkTheFolders)
     EXPECT_EQ (nav().browserFolder, tree.root);
 }
 
-TEST_F (SampleBrowserWindow, AutoPreviewPlaysEachChosenFileAndNothingWhenOff)
+TEST_F (SampleBrowserWindow, AutoPreviewPlaysEachChosenFileOnceAndNothingWhenOff)
 {
+    using Names = std::vector<juce::String>;
     processor.lastDirectory = tree.at ("Drums/Kick").getFullPathName();
     press (editor->getSamplesButton());
-    takePreviewLength();
-    auto& column = ui().columnLists[3];       // Room/, Kick.WAV (4800), kick_2.flac (4400)
+    takePreviews();
+    takeProcessorPreviewRequest();
+    auto& column = ui().columnLists[3];       // Room/, Kick.WAV, kick_2.flac
 
     clickRow (column, rowNamed (3, "Kick.WAV"));
-    EXPECT_EQ (takePreviewLength(), 4800);
+    EXPECT_EQ (takePreviews(), Names { "Kick.WAV" });
+    EXPECT_TRUE (takeProcessorPreviewRequest()) << "the processor has the file ready for its audio thread";
     column.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    EXPECT_EQ (takePreviewLength(), 4400) << "moving with the arrow keys plays each file";
+    EXPECT_EQ (takePreviews(), Names { "kick_2.flac" }) << "moving with the arrow keys plays each file";
     EXPECT_EQ (nav().focusedFile, tree.at ("Drums/Kick/kick_2.flac"));
 
     // Choosing a folder plays nothing.
     browser().openSampleBrowserDirectory (tree.at ("Drums"), true);
     clickRow (ui().columnLists[3], rowNamed (3, "Snare"));
-    EXPECT_EQ (takePreviewLength(), 0);
+    EXPECT_EQ (takePreviews(), Names {});
 
     press (ui().previewButton);
     EXPECT_FALSE (ui().previewButton.getToggleState());
     EXPECT_FALSE (nav().autoPreview);
+    takeProcessorPreviewRequest();
     clickRow (ui().columnLists[3], rowNamed (3, "snare_v1.wav"));
     ui().columnLists[3].keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_EQ (nav().focusedFile, tree.at ("Drums/Snare/snare_v2.aiff"));
     doubleClickRow (ui().columnLists[3], rowNamed (3, "snare_v2.aiff"));
-    EXPECT_EQ (takePreviewLength(), 0) << "auto-preview off plays nothing";
+    EXPECT_EQ (takePreviews(), Names {}) << "auto-preview off plays nothing";
+    EXPECT_FALSE (takeProcessorPreviewRequest());
     EXPECT_EQ (binNames(), juce::StringArray ("snare_v2.aiff")) << "a double-click still stages the file";
 
     press (ui().previewButton);
     EXPECT_TRUE (nav().autoPreview);
     ui().binList.selectRow (0);
-    EXPECT_EQ (takePreviewLength(), 2800) << "a BIN row plays as well";
+    EXPECT_EQ (takePreviews(), Names { "snare_v2.aiff" }) << "a BIN row plays as well";
 }
 
 TEST_F (SampleBrowserWindow, ThePathBarClicksUnlessDragged)

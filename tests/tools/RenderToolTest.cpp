@@ -264,6 +264,51 @@ TEST (RenderTool, SavedStateRendersTheSameAgain)
     EXPECT_EQ (difference, 0.0f);
 }
 
+TEST (RenderTool, AStateWhoseListedSamplesAreGoneLoadsNoOlderFile)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; }));
+    const auto old = f.write ("old.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    auto path = [&] (const char* name) { return f.folder.getChildFile (name).getFullPathName(); };
+
+    // A state block as the framework wraps one: "VC2!", the text's length, the text, a zero.
+    auto writeState = [&] (const char* name, const juce::String& attributes)
+    {
+        const auto xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS " + attributes + "/>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        EXPECT_TRUE (f.folder.getChildFile (name).replaceWithData (block.getData(), block.getSize()));
+        return path (name);
+    };
+
+    const auto stale = writeState ("stale.bin", "selectedSampleFiles=\"" + path ("gone.wav")
+                                                    + "\" selectedSampleFile=\"" + old.getFullPathName() + "\"");
+    const auto refused = render ({ "--state", stale, input.getFullPathName(), path ("stale.wav") });
+    EXPECT_EQ (refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("no loadable sample file")) << refused.output;
+    EXPECT_FALSE (f.folder.getChildFile ("stale.wav").exists());
+
+    // An earlier version's block still plays its one file, and is saved again
+    // in the current form only.
+    const auto older = writeState ("older.bin", "selectedSampleFile=\"" + old.getFullPathName() + "\"");
+    const auto played = render ({ "--state", older, "--save-state", path ("resaved.bin"), input.getFullPathName(), path ("older.wav") });
+    ASSERT_EQ (played.exitCode, 0) << played.output;
+    EXPECT_TRUE (played.output.contains ("1 columns x 1 rows")) << played.output;
+
+    juce::MemoryBlock resaved;
+    ASSERT_TRUE (f.folder.getChildFile ("resaved.bin").loadFileAsData (resaved));
+    ASSERT_GT (resaved.getSize(), 9u);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (resaved.getData()) + 8, (int) resaved.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("selectedSampleFile"));
+    EXPECT_EQ (xml->getStringAttribute ("selectedSampleFiles"), old.getFullPathName());
+}
+
 TEST (RenderTool, BadInputFilesAreRefusedAndNonFiniteInputStaysFinite)
 {
     SampleFolder f;

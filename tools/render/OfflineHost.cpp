@@ -1,5 +1,6 @@
 #include "OfflineHost.h"
 
+#include "core/ProcessorInternals.h"
 #include "samples/SampleFiles.h"
 
 #include <unistd.h>
@@ -34,7 +35,7 @@ bool OfflineInstance::setParameter (const juce::String& id, float plainValue)
 
 void OfflineInstance::collectHits()
 {
-    processor.engine.playedHits.drain ([&] (const PlayedHit& h)
+    ProcessorInternals::engine (processor).playedHits.drain ([&] (const PlayedHit& h)
     {
         hits.push_back ({ h.startClock - latency, h.level, h.velocity, h.column, h.row });
     });
