@@ -21,9 +21,11 @@ void SampleBrowserController::handleBinSelection (int row)
 
 void SampleBrowserController::updateBinList (bool deselect)
 {
-    ui.binList.updateContent();
+    // Deselecting first: a list that trims a selection past its new end
+    // reports the row left selected, which would play it.
     if (deselect)
         ui.binList.deselectAllRows();
+    ui.binList.updateContent();
     ui.binList.repaint();
 }
 

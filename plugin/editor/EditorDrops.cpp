@@ -3,6 +3,8 @@
 #include "core/EditorConnection.h"
 #include "samples/SampleFiles.h"
 
+#include <algorithm>
+
 // Files dragged onto the window. Over the open browser they are staged in
 // the BIN; over the matrix (browser closed) they join the loaded set at once.
 
@@ -92,9 +94,16 @@ void NewProjectAudioProcessorEditor::filesDropped (const juce::StringArray& path
     for (const auto& file : files)
         set.addIfNotAlreadyThere (file);
 
+    const auto folderBefore = connection.getLastDirectory();
     if (! connection.loadSampleLayers (set))
         return;
-    connection.setLastDirectory (files.getFirst().getParentDirectory().getFullPathName());
+
+    // The loaded samples load again even when every dropped file fails; such
+    // a drop must leave the remembered folder as it was, too.
+    const auto loaded = connection.getSelectedSampleFiles();
+    const auto anyDroppedLoaded = std::any_of (files.begin(), files.end(),
+                                               [&] (const juce::File& f) { return loaded.contains (f.getFullPathName()); });
+    connection.setLastDirectory (anyDroppedLoaded ? files.getFirst().getParentDirectory().getFullPathName() : folderBefore);
     browserController.followLoadedFiles();
     repaint (layout.matrixArea);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vembrik;
 using namespace vembrik::testing;
 
@@ -145,7 +147,7 @@ TEST (SampleBin, EveryButtonsAvailability)
     struct Case
     {
         const char* name;
-        Setup setup;
+        std::function<void (Setup&)> arrange;
         BrowserButtonAvailability expected;
     };
 
@@ -158,24 +160,37 @@ TEST (SampleBin, EveryButtonsAvailability)
     };
 
     const Case cases[] = {
-        { "a folder with audio, nothing staged or loaded", {},                                    avail (false, true, false, true, false, false, false) },
-        { "after opening a folder by choosing it",  { "Drums", { "choose:Kick" } },              avail (true, true, false, true, false, false, false) },
-        { "an audio file selected",                 { "Drums/Kick", {}, {}, rows ({ 1 }) },      avail (false, true, true, true, false, false, false) },
-        { "a selected folder is not stageable",     { "Drums/Kick", {}, {}, rows ({ 0 }) },      avail (false, true, false, true, false, false, false) },
-        { "the chosen file, already staged",        { "Drums/Kick", { "choose:Kick.WAV" }, { kick } }, avail (false, true, false, true, false, true, true) },
-        { "the whole folder staged",                { "Drums/Kick", {}, { kick, kick2 }, rows ({ 1, 2 }) }, avail (false, true, false, false, false, true, true) },
-        { "a BIN row selected",                     { "Drums/Kick", {}, { kick }, {}, rows ({ 0 }) }, avail (false, true, false, true, true, true, true) },
-        { "a remembered BIN row",                   { "Drums/Kick", {}, { kick }, {}, {}, 0 },   avail (false, true, false, true, true, true, true) },
-        { "a selected row past the BIN",            { "Drums/Kick", {}, { kick }, {}, rows ({ 3 }) }, avail (false, true, false, true, false, true, true) },
-        { "empty BIN with samples loaded",          { "Loops", {}, {}, {}, {}, -1, true },       avail (false, true, false, false, false, false, true) },
-        { "at the root",                            { "", { "up:/" } },                          avail (true, false, false, false, false, false, false) },
+        { "a folder with audio, nothing staged or loaded", [] (Setup&) {},
+          avail (false, true, false, true, false, false, false) },
+        { "after opening a folder by choosing it", [] (Setup& s) { s.folder = "Drums"; s.steps = { "choose:Kick" }; },
+          avail (true, true, false, true, false, false, false) },
+        { "an audio file selected", [] (Setup& s) { s.columnSelection = rows ({ 1 }); },
+          avail (false, true, true, true, false, false, false) },
+        { "a selected folder is not stageable", [] (Setup& s) { s.columnSelection = rows ({ 0 }); },
+          avail (false, true, false, true, false, false, false) },
+        { "the chosen file, already staged", [&] (Setup& s) { s.steps = { "choose:Kick.WAV" }; s.staged = { kick }; },
+          avail (false, true, false, true, false, true, true) },
+        { "the whole folder staged", [&] (Setup& s) { s.staged = { kick, kick2 }; s.columnSelection = rows ({ 1, 2 }); },
+          avail (false, true, false, false, false, true, true) },
+        { "a BIN row selected", [&] (Setup& s) { s.staged = { kick }; s.binSelection = rows ({ 0 }); },
+          avail (false, true, false, true, true, true, true) },
+        { "a remembered BIN row", [&] (Setup& s) { s.staged = { kick }; s.remembered = 0; },
+          avail (false, true, false, true, true, true, true) },
+        { "a selected row past the BIN", [&] (Setup& s) { s.staged = { kick }; s.binSelection = rows ({ 3 }); },
+          avail (false, true, false, true, false, true, true) },
+        { "empty BIN with samples loaded", [] (Setup& s) { s.folder = "Loops"; s.loaded = true; },
+          avail (false, true, false, false, false, false, true) },
+        { "at the root", [] (Setup& s) { s.folder = ""; s.steps = { "up:/" }; },
+          avail (true, false, false, false, false, false, false) },
     };
 
     for (const auto& c : cases)
     {
+        Setup setup;
+        c.arrange (setup);
         SampleBrowserNavigation nav;
-        nav.openDirectory (tree.at (c.setup.folder), false);
-        for (const auto& step : c.setup.steps)
+        nav.openDirectory (tree.at (setup.folder), false);
+        for (const auto& step : setup.steps)
         {
             if (step == "up:/")
                 nav.openDirectory (juce::File ("/"), true);
@@ -187,15 +202,15 @@ TEST (SampleBin, EveryButtonsAvailability)
                         break;
                     }
         }
-        if (! c.setup.columnSelection.isEmpty())
+        if (! setup.columnSelection.isEmpty())
             nav.activeList = 3;
 
         SampleBin bin;
-        for (const auto& f : c.setup.staged)
+        for (const auto& f : setup.staged)
             bin.append (f);
-        bin.selectedRow = c.setup.remembered;
+        bin.selectedRow = setup.remembered;
 
-        const auto a = computeBrowserAvailability (nav, bin, c.setup.columnSelection, c.setup.binSelection, c.setup.loaded);
+        const auto a = computeBrowserAvailability (nav, bin, setup.columnSelection, setup.binSelection, setup.loaded);
         const auto& e = c.expected;
         EXPECT_EQ (a.back, e.back) << c.name;
         EXPECT_EQ (a.up, e.up) << c.name;

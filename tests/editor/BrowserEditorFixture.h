@@ -5,6 +5,7 @@
 #include "ProcessorHarness.h"
 #include "RecordingConnection.h"
 #include "core/PluginProcessor.h"
+#include "editor/ComponentProperties.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,13 @@ struct BrowserEditorFixture : public ::testing::Test
             editor->runRefreshTick();
     }
 
-    // A click as a user makes it: the framework's click path, including a
-    // toggle's change of state.
+    // A click as the framework delivers one (a toggle changes its state,
+    // then the action runs). triggerClick() posts this very message; it is
+    // handled here at once, so the window's timer cannot tick in between.
     void press (juce::Button& button)
     {
-        button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        constexpr int buttonClickMessage = 0x2f3f4f99;      // juce::Button's own id for it
+        static_cast<juce::Component&> (button).handleCommandMessage (buttonClickMessage);
     }
 
     juce::Component& rowComponent (juce::ListBox& list, int row)

@@ -45,6 +45,7 @@ TEST_F (BinWindow, AddSelectedAddAllAndDoubleClickNeverDuplicate)
     EXPECT_EQ (nav().activeList, 3) << "the column stays the active list";
 
     // ADD ALL adds what is missing and selects the first file it added.
+    takePreviews();
     press (ui().addAllButton);
     EXPECT_EQ (binNames(), juce::StringArray ("Kick.WAV", "kick_2.flac"));
     EXPECT_EQ (ui().binList.getSelectedRow(), 1);

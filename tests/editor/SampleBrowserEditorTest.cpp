@@ -20,7 +20,7 @@ TEST_F (SampleBrowserWindow, SamplesOpensOverThePanelAndClosesWithTheFade)
     for (auto* c : ui().all())
     {
         EXPECT_TRUE (c->isVisible()) << c->getName();
-        EXPECT_NEAR (c->getAlpha(), 0.12f, 1e-6f) << c->getName();
+        EXPECT_NEAR (c->getAlpha(), 0.12f, 0.5f / 255.0f) << c->getName() << ": the alpha is kept as a byte";
     }
 
     press (editor->getSamplesButton());

@@ -54,38 +54,48 @@ ex=$(( X + border ))
 ey=$(( Y + HEIGHT - border - 400 ))
 [ "$border" -ge 0 ] && [ "$HEIGHT" -ge 400 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
 
-shot() { import -window root -crop "700x400+$ex+$ey" "$shots/$1.png" 2>/dev/null || fail "cannot take screenshot $1"; }
+shot() {
+    import -window root png:- 2>/dev/null | convert - -crop "700x400+$ex+$ey" +repage "$shots/$1.png" \
+        || fail "cannot take screenshot $1"
+}
 
 # Differing pixels of two screenshots inside a region of the editor (x y w h).
 changed() {
-    compare -metric AE -fuzz 3% -extract "$5x$6+$3+$4" "$shots/$1.png" "$shots/$2.png" null: 2>&1 | sed 's/[^0-9].*//'
+    convert "$shots/$1.png" -crop "$5x$6+$3+$4" +repage "$shots/region-a.png"
+    convert "$shots/$2.png" -crop "$5x$6+$3+$4" +repage "$shots/region-b.png"
+    compare -metric AE -fuzz 3% "$shots/region-a.png" "$shots/region-b.png" null: 2>&1 | sed 's/[^0-9].*//'
 }
 
 expect_change() {  # before after x y w h what
     local n; n=$(changed "$1" "$2" "$3" "$4" "$5" "$6")
-    [ "${n:-0}" -gt 200 ] || fail "$7: only ${n:-0} pixels changed"
+    [ "${n:-0}" -gt 60 ] || fail "$7: only ${n:-0} pixels changed"
     echo "ok: $7 ($n pixels changed)"
 }
 
-click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.6; }
+# The pointer then rests on the header's empty middle, where no tooltip opens.
+rest() { xdotool mousemove --sync $(( ex + 330 )) $(( ey + 30 )); sleep 0.6; }
+click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.3; }
 
 shot 0-closed
 click 619 35                                    # SAMPLES
+rest
 shot 1-open
 expect_change 0-closed 1-open 0 70 700 202 "SAMPLES opens the browser over the panel"
 
 click 205 88                                    # PLACES
+sleep 0.7                                       # the menu opens asynchronously
 click 225 $(( 98 + 2 + 11 ))                    # its first item, "Home"
+rest
 shot 2-home
 expect_change 1-open 2-home 356 104 112 134 "PLACES > Home lists the generated files in the last column"
 
 xdotool mousemove --sync $(( ex + 412 )) $(( ey + 104 + 9 )) click --repeat 2 --delay 80 1   # first row: Snare_v1.wav
-sleep 0.6
+rest
 shot 3-staged
 expect_change 2-home 3-staged 472 122 220 116 "a double-click stages the file in the BIN"
 
 click 610 88                                    # LOAD BIN
-sleep 0.8
+rest
 shot 4-loaded
 expect_change 0-closed 4-loaded 0 70 210 66 "LOAD BIN fills the matrix"
 

@@ -72,7 +72,7 @@ namespace
             rig.editor->paintEntireComponent (g, true);
             benchmark::DoNotOptimize (image.getPixelAt (10, 10));
         }
-        state.SetLabel (juce::String (rig.editor->getWidth()) + " x " + juce::String (rig.editor->getHeight()) + ", children included");
+        state.SetLabel ((juce::String (rig.editor->getWidth()) + " x " + juce::String (rig.editor->getHeight()) + ", children included").toStdString());
     }
 
     void BM_WindowTickWithBusyFeed (benchmark::State& state)
