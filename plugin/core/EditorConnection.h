@@ -32,7 +32,8 @@ public:
     virtual float getNormalisedValue (const char* id) const = 0;
     virtual int getChoiceCount (const char* id) const = 0;                // 0 when not a choice
     // A drag: one gesture around many value changes. A second begin for a
-    // parameter already in a gesture, or an end without one, is ignored.
+    // parameter already in a gesture, or an end without one, is ignored; the
+    // last window closing ends the gestures still open.
     virtual void beginGesture (const char* id) = 0;
     virtual void endGesture (const char* id) = 0;
     // Sets the value and notifies the host. With `ownGesture` the change is

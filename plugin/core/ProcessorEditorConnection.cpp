@@ -133,7 +133,15 @@ void ProcessorEditorConnection::setUiScalePresetIndex (int index)              {
 
 //==============================================================================
 void ProcessorEditorConnection::editorOpened()                                 { engine.analysis.editorOpened(); }
-void ProcessorEditorConnection::editorClosed()                                 { engine.analysis.editorClosed(); }
+void ProcessorEditorConnection::editorClosed()
+{
+    engine.analysis.editorClosed();
+
+    // A drag cut short by the last window closing still ends for the host.
+    if (engine.analysis.editorOpenCount.load() == 0)
+        for (const auto& definition : parameterTable)
+            endGesture (definition.id);
+}
 
 EditorConnection::BlockPeaks ProcessorEditorConnection::getBlockPeaks() const
 {

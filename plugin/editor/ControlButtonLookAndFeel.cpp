@@ -2,6 +2,7 @@
 
 #include "editor/ComponentProperties.h"
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
 #include "editor/EditorScale.h"
 
 namespace vembrik
@@ -94,7 +95,7 @@ void ControlButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
     const auto small = getFlagProperty (button, props::browserSmallText, false);
     g.setFont (juce::Font (us * (small ? 8.0f : 10.0f), juce::Font::bold));
     const auto mx = roundToEven (4.0f * us), my = roundToEven (us);
-    g.drawFittedText (button.getButtonText().toUpperCase(),
+    drawFittedTextCached (g, button.getButtonText().toUpperCase(),
                       { mx, my, std::max (button.getWidth() - 2 * mx, 0), std::max (button.getHeight() - 2 * my, 0) },
                       juce::Justification::centred, 1, 0.75f);
 }

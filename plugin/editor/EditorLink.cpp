@@ -3,6 +3,7 @@
 #include "core/EditorConnection.h"
 #include "engine/ParameterTable.h"
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
 
 // The editor's side of instance linking: the LINK button's summary, the
 // chooser list, keeping the link parameters in step with the selection, and
@@ -279,7 +280,7 @@ void InstanceLinkListModel::paintListBoxItem (int row, juce::Graphics& g, int wi
 
     g.setColour (ticked ? palette::cream : juce::Colour (0xFFCCB57Bu));
     g.setFont (juce::Font (sc (10), juce::Font::bold));
-    g.drawFittedText (name, juce::Rectangle<float> ((float) e + sc (2), 0.0f, (float) width - (float) e - sc (4), (float) height).toNearestInt(),
+    drawFittedTextCached (g, name, juce::Rectangle<float> ((float) e + sc (2), 0.0f, (float) width - (float) e - sc (4), (float) height).toNearestInt(),
                       juce::Justification::centredLeft, 1);
 }
 

@@ -15,8 +15,11 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
 
     if (backgroundImage.isValid())
     {
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+        // Stretched to the window with high-quality resampling once per size,
+        // then copied: rescaling 2800 x 1600 pixels was most of a paint.
+        if (scaledBackground.getBounds() != getLocalBounds())
+            scaledBackground = backgroundImage.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+        g.drawImageAt (scaledBackground, 0, 0);
     }
 
     if (logoDrawable != nullptr)
@@ -28,7 +31,16 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
     const auto mainOpacity = 1.0f - overlay;
     if (mainOpacity > 0.001f)
     {
-        g.beginTransparencyLayer (mainOpacity);
+        // A fading panel is drawn through a layer the size of the panel;
+        // at full opacity it is drawn directly, which looks the same.
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto fading = mainOpacity < 0.999f;
+        if (fading)
+        {
+            g.reduceClipRegion (layout.panelArea.getUnion (layout.meterArea));
+            g.beginTransparencyLayer (mainOpacity);
+        }
+
         const auto values = gatherMatrixPanelValues();
         drawSampleMatrix (g, layout, state, values);
         drawVelocityCurvePanel (g, layout.velocityCurveArea, layout.scale, values.velocityCurve);
@@ -37,7 +49,9 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
         drawScope (g, layout.scopeArea, layout.scale, state.scope,
                    connection.getPlainValue (ParameterIds::detail), state.velocityOverlayAmount);
         drawGainMeters (g, layout.meterArea, layout.scale, state.meters);
-        g.endTransparencyLayer();
+
+        if (fading)
+            g.endTransparencyLayer();
     }
 
     if (state.infoPanelAmount > 0.001f && ! layout.panelArea.isEmpty())

@@ -15,7 +15,7 @@ void NewProjectAudioProcessorEditor::timerCallback()
     if (state.linkChooserOpen)
         updateInstanceLinkOverlayBounds();
     tickMeters();
-    tickTooltip (getMouseXYRelative());
+    tickTooltip (pointerPosition());
     followPointer();
     drainAnalysisFeed();
     tickMatrixState();
@@ -49,11 +49,11 @@ void NewProjectAudioProcessorEditor::tickMeters()
 
 void NewProjectAudioProcessorEditor::followPointer()
 {
-    const auto pointer = getMouseXYRelative().toFloat();
+    const auto pointer = pointerPosition().toFloat();
 
     // The clear frame follows the Option key without the mouse moving.
     const auto clearMode = layout.matrixArea.contains (pointer.toInt())
-                           && juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown();
+                           && modifiersNow().isAltDown();
     if (clearMode != state.clearModeHighlight)
     {
         state.clearModeHighlight = clearMode;
@@ -131,7 +131,8 @@ void NewProjectAudioProcessorEditor::tickAnimations()
 
     for (auto& knob : knobs)
     {
-        const auto hovered = knob.isMouseOverOrDragging() && ! scalePopupOpen;
+        const auto over = simulatedPointer ? knob.getBounds().contains (simulatedPointer->position) : knob.isMouseOverOrDragging();
+        const auto hovered = over && ! scalePopupOpen;
         if (easeTowards (knob.hoverAmount, hovered ? 1.0f : 0.0f, 0.12f, 0.06f))
             repaint (grownForGlow (knob.getBounds()));
     }
@@ -160,4 +161,16 @@ void NewProjectAudioProcessorEditor::tickAnimations()
     browserController.releaseListingsAfterFade();
 
     linkChooserList.setVisible (state.linkChooserOpen);
+}
+
+juce::Point<int> NewProjectAudioProcessorEditor::pointerPosition() const
+{
+    return simulatedPointer ? simulatedPointer->position : getMouseXYRelative();
+}
+
+juce::ModifierKeys NewProjectAudioProcessorEditor::modifiersNow() const
+{
+    // A real-time query, so the clear frame follows the Option key without
+    // the mouse moving.
+    return simulatedPointer ? simulatedPointer->modifiers : juce::ModifierKeys::getCurrentModifiersRealtime();
 }

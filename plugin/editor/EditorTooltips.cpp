@@ -126,7 +126,7 @@ bool NewProjectAudioProcessorEditor::isTooltipSuppressed (juce::Point<int> point
     const auto dragging = interaction.filterDragKind != 0 || interaction.curveDragActive
                           || interaction.rangeDragStart || interaction.rangeDragEnd;
     return state.infoPanelOpen || scalePopupOpen || state.linkChooserOpen || state.nameEditing || dragging
-        || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+        || (simulatedPointer ? simulatedPointer->modifiers : juce::ModifierKeys::currentModifiers).isAnyMouseButtonDown()
         || ! getLocalBounds().contains (pointer);
 }
 

@@ -3,6 +3,7 @@
 #include "editor/AnimatedKnobSlider.h"
 #include "editor/ComponentProperties.h"
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
 #include "editor/EditorScale.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     g.setColour (palette::gold.interpolatedWith (juce::Colours::white, v)
                      .withAlpha ((juce::uint8) std::min (roundToEven (h * 255.0f), 255)));
     g.setFont (juce::Font (10.0f * us, juce::Font::plain));
-    g.drawFittedText (tidyKnobReadout (slider.getTextFromValue (slider.getValue())), box.toNearestInt(),
+    drawFittedTextCached (g, tidyKnobReadout (slider.getTextFromValue (slider.getValue())), box.toNearestInt(),
                       juce::Justification::centred, 1, 1.0f);
 }
 

@@ -2,9 +2,11 @@
 
 #include "engine/ParameterTable.h"
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
 #include "editor/InfoPanelText.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vembrik
 {
@@ -19,20 +21,36 @@ namespace
         return { width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
     }
 
+    // The columns a polyline needs: a column in the middle of a flat run adds
+    // nothing to its shape (the scope is flat between hits), so it is left out.
+    template <typename HeightOf>
+    std::vector<int> cornersOf (int n, HeightOf height)
+    {
+        std::vector<int> corners;
+        corners.reserve ((size_t) n);
+        for (int j = 0; j < n; ++j)
+            if (j == 0 || j == n - 1 || height (j - 1) != height (j) || height (j) != height (j + 1))
+                corners.push_back (j);
+        return corners;
+    }
+
     void drawEnvelope (juce::Graphics& g, const ScopeHistory& h, float x0, float cy, float h2, UiScale sc)
     {
         const auto n = h.size();
+        const auto height = [&] (int j) { return scopeDisplayValue (h.envelope (j)) * h2; };
+        const auto corners = cornersOf (n, height);
+
         juce::Path body, upper, lower;
         body.startNewSubPath (x0, cy);
-        for (int j = 0; j < n; ++j)
+        for (const auto j : corners)
         {
-            const auto y = scopeDisplayValue (h.envelope (j)) * h2;
-            body.lineTo (x0 + (float) j, cy - y);
-            if (j == 0) { upper.startNewSubPath (x0, cy - y); lower.startNewSubPath (x0, cy + y); }
-            else        { upper.lineTo (x0 + (float) j, cy - y); lower.lineTo (x0 + (float) j, cy + y); }
+            const auto x = x0 + (float) j, y = height (j);
+            body.lineTo (x, cy - y);
+            if (j == 0) { upper.startNewSubPath (x, cy - y); lower.startNewSubPath (x, cy + y); }
+            else        { upper.lineTo (x, cy - y); lower.lineTo (x, cy + y); }
         }
-        for (int j = n - 1; j >= 0; --j)
-            body.lineTo (x0 + (float) j, cy + scopeDisplayValue (h.envelope (j)) * h2);
+        for (auto k = corners.rbegin(); k != corners.rend(); ++k)
+            body.lineTo (x0 + (float) *k, cy + height (*k));
         body.closeSubPath();
 
         g.setColour (palette::envelopeFill);
@@ -52,14 +70,18 @@ namespace
         const auto yb = (float) area.getY() + pad + ph;
         const auto x0 = (float) area.getX();
 
+        const auto levelY = [&] (int j) { return yb - juce::jlimit (0.0f, 1.0f, h.overlayLevel (j)) * hf; };
+        const auto velocityY = [&] (int j) { return yb - juce::jlimit (0.0f, 1.0f, h.overlayVelocity (j)) * hf; };
         juce::Path a, b;
-        for (int j = 0; j < count; ++j)
+        for (const auto j : cornersOf (count, levelY))
         {
-            const auto x = x0 + (float) j;
-            const auto ya = yb - juce::jlimit (0.0f, 1.0f, h.overlayLevel (j)) * hf;
-            const auto yv = yb - juce::jlimit (0.0f, 1.0f, h.overlayVelocity (j)) * hf;
-            if (j == 0) { a.startNewSubPath (x, ya); b.startNewSubPath (x, yv); }
-            else        { a.lineTo (x, ya); b.lineTo (x, yv); }
+            if (j == 0) a.startNewSubPath (x0, levelY (0));
+            else        a.lineTo (x0 + (float) j, levelY (j));
+        }
+        for (const auto j : cornersOf (count, velocityY))
+        {
+            if (j == 0) b.startNewSubPath (x0, velocityY (0));
+            else        b.lineTo (x0 + (float) j, velocityY (j));
         }
 
         const auto alpha = opacityByte (juce::jlimit (0.0f, 1.0f, amount) * 0.88);
@@ -212,7 +234,7 @@ void drawGainMeters (juce::Graphics& g, juce::Rectangle<int> area, UiScale sc, c
 
         g.setColour (palette::meterCaption);
         g.setFont (juce::Font (sc (9), juce::Font::plain));
-        g.drawFittedText (m == 0 ? "I" : "O",
+        drawFittedTextCached (g, m == 0 ? "I" : "O",
                           juce::Rectangle<float> (x - sc (2), y + bh + sc (3), sc (8), lh).toNearestInt(),
                           juce::Justification::centred, 1);
     }
@@ -242,7 +264,7 @@ void drawInfoPanel (juce::Graphics& g, const EditorLayout& layout, float amount,
     const auto versionY = (float) top + std::min ((float) ch, (float) sc.px (40) + sc (8));
     g.setFont (juce::Font (sc (12), juce::Font::plain));
     g.setColour (palette::cream.withAlpha (opacityByte (a * 0.95)));
-    g.drawFittedText (infoPanelVersionText,
+    drawFittedTextCached (g, infoPanelVersionText,
                       juce::Rectangle<float> ((float) x, versionY, (float) cw,
                                               std::min (std::max (bottom - versionY, 0.0f), sc (20))).toNearestInt(),
                       juce::Justification::centred, 1);
@@ -250,7 +272,7 @@ void drawInfoPanel (juce::Graphics& g, const EditorLayout& layout, float amount,
     // The description sits 36·s below the version line, as far as the panel allows.
     const auto descriptionY = std::min (versionY + sc (36), bottom);
     g.setColour (palette::gold.withAlpha (opacityByte (a * 0.95)));
-    g.drawFittedText (infoPanelDescription,
+    drawFittedTextCached (g, infoPanelDescription,
                       juce::Rectangle<float> ((float) x, descriptionY, (float) cw,
                                               std::min (bottom - descriptionY, sc (36))).toNearestInt(),
                       juce::Justification::centred, 3);
@@ -258,7 +280,7 @@ void drawInfoPanel (juce::Graphics& g, const EditorLayout& layout, float amount,
     const auto creditHeight = std::min ((float) ch, sc (18));
     g.setFont (juce::Font (sc (11), juce::Font::plain));
     g.setColour (palette::cream.withAlpha (opacityByte (a * 0.85)));
-    g.drawFittedText (infoPanelCredit, juce::Rectangle<float> ((float) x, bottom - creditHeight, (float) cw, creditHeight).toNearestInt(),
+    drawFittedTextCached (g, juce::String (juce::CharPointer_UTF8 (infoPanelCredit)), juce::Rectangle<float> ((float) x, bottom - creditHeight, (float) cw, creditHeight).toNearestInt(),
                       juce::Justification::centred, 1);
 }
 

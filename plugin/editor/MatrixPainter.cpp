@@ -1,6 +1,8 @@
 #include "editor/MatrixPainter.h"
 
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
+#include "editor/GlowCache.h"
 
 #include <cmath>
 
@@ -9,16 +11,10 @@ namespace vembrik
 
 namespace
 {
-    void glow (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, int radius)
+    template <typename Shape>
+    void glow (juce::Graphics& g, const Shape& shape, juce::Colour colour, int radius)
     {
-        juce::Path p;
-        p.addRectangle (r);
-        juce::DropShadow (colour, radius, {}).drawForPath (g, p);
-    }
-
-    void glow (juce::Graphics& g, const juce::Path& p, juce::Colour colour, int radius)
-    {
-        juce::DropShadow (colour, radius, {}).drawForPath (g, p);
+        drawGlow (g, shape, colour, radius);
     }
 
     juce::uint8 limitedByte (double fraction)   { return (juce::uint8) std::min (roundToEven (fraction * 255.0), 255); }
@@ -125,7 +121,7 @@ namespace
     {
         g.setColour (palette::blue.withMultipliedAlpha (0.8f));
         g.setFont (juce::Font (sc (8), juce::Font::plain));
-        g.drawFittedText (title, cell.withHeight (std::min (cell.getHeight(), sc.px (8))), juce::Justification::centred, 1);
+        drawFittedTextCached (g, title, cell.withHeight (std::min (cell.getHeight(), sc.px (8))), juce::Justification::centred, 1);
     }
 
     void drawTextCell (juce::Graphics& g, juce::Rectangle<int> cell, UiScale sc, const juce::String& title,
@@ -136,7 +132,7 @@ namespace
         const auto th = std::min (cell.getHeight(), sc.px (8));
         g.setColour (palette::blue);
         g.setFont (juce::Font (sc (12), juce::Font::bold));
-        g.drawFittedText (value, cell.withTrimmedTop (th), juce::Justification::centred, 1, 0.8f);
+        drawFittedTextCached (g, value, cell.withTrimmedTop (th), juce::Justification::centred, 1, 0.8f);
     }
 
     void drawBarCell (juce::Graphics& g, juce::Rectangle<int> cell, UiScale sc, const juce::String& title,
@@ -154,11 +150,11 @@ namespace
         // The text reads dark on the fill and light beside it.
         g.setFont (juce::Font ((float) roundToEven (juce::jlimit (sc (8), sc (13), 0.62f * (float) bar.getHeight())), juce::Font::bold));
         g.setColour (palette::blue);
-        g.drawFittedText (value, bar, juce::Justification::centred, 1, 1.0f);
+        drawFittedTextCached (g, value, bar, juce::Justification::centred, 1, 1.0f);
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (filled);
         g.setColour (palette::barText);
-        g.drawFittedText (value, bar, juce::Justification::centred, 1, 1.0f);
+        drawFittedTextCached (g, value, bar, juce::Justification::centred, 1, 1.0f);
     }
 
     void drawWaveCell (juce::Graphics& g, juce::Rectangle<int> cell, UiScale sc, const EditorState& s, bool phaseInvert)
@@ -260,7 +256,7 @@ void drawVelocityCurvePanel (juce::Graphics& g, juce::Rectangle<int> area, UiSca
     const auto th = std::min (area.getHeight(), sc.px (8));
     g.setColour (juce::Colour (0xCC86C1D9u));
     g.setFont (juce::Font (sc (8), juce::Font::plain));
-    g.drawFittedText ("VEL CURVE", area.withHeight (th), juce::Justification::centred, 1);
+    drawFittedTextCached (g, "VEL CURVE", area.withHeight (th), juce::Justification::centred, 1);
 
     const auto pad = sc.px (7);
     const auto ph = std::max (area.getHeight() - th - 2 * pad, 0);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace vembrik { class EditorConnection; }
 
@@ -30,7 +31,7 @@ class NewProjectAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
 {
 public:
-    NewProjectAudioProcessorEditor (juce::AudioProcessor& processor, vembrik::EditorConnection& connection);
+    NewProjectAudioProcessorEditor (juce::AudioProcessor& processorToShow, vembrik::EditorConnection& connection);
     ~NewProjectAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -61,6 +62,11 @@ public:
     bool isVelocityOverlayShown() const noexcept           { return velocityOverlayKnob != nullptr; }
 
     void setInfoPanelOpen (bool open);
+
+    // Where the refresh tick believes the pointer is and which keys are held:
+    // the desktop's, unless a tool or a test places a pointer of its own.
+    struct SimulatedPointer { juce::Point<int> position; juce::ModifierKeys modifiers; };
+    void setSimulatedPointer (std::optional<SimulatedPointer> pointer)  { simulatedPointer = pointer; }
 
     // Instance linking (the LINK button, its chooser and the NAME cell).
     void refreshInstanceLinkButtonState();
@@ -95,7 +101,7 @@ public:
     vembrik::SampleBrowserComponents& getSampleBrowserComponents() noexcept { return browser; }
 
     // Paints without the background artwork, as a build without it would.
-    void setBackgroundImage (const juce::Image& image)    { backgroundImage = image; repaint(); }
+    void setBackgroundImage (const juce::Image& image)    { backgroundImage = image; scaledBackground = {}; repaint(); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -116,6 +122,8 @@ private:
 
     // Refresh steps
     bool followSharedScalePreset();
+    juce::Point<int> pointerPosition() const;
+    juce::ModifierKeys modifiersNow() const;
     void tickMeters();
     void followPointer();
     vembrik::MatrixPanelValues gatherMatrixPanelValues();
@@ -165,7 +173,7 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, vembrik::knobCount> knobAttachments;
 
     std::unique_ptr<juce::Drawable> logoDrawable;
-    juce::Image backgroundImage;
+    juce::Image backgroundImage, scaledBackground;
 
     int appliedScalePreset = 0;
     vembrik::EditorLayout layout;
@@ -196,6 +204,7 @@ private:
     juce::String linkButtonText;
     bool rangeHandleHovered = false;
     bool scalePopupOpen = false;
+    std::optional<SimulatedPointer> simulatedPointer;
     juce::Component::SafePointer<juce::Component> scaleCallout;
 
     juce::Point<int> tooltipPointer;

@@ -1,6 +1,7 @@
 #include "editor/UiScaleCalloutContent.h"
 
 #include "editor/EditorPalette.h"
+#include "editor/FittedTextCache.h"
 #include "editor/EditorScale.h"
 
 namespace vembrik
@@ -66,7 +67,7 @@ void UiScaleCalloutContent::paint (juce::Graphics& g)
             g.fillRoundedRectangle (row.toFloat(), 5.0f * k);
         }
         g.setColour (i == selectedIndex ? palette::cream : juce::Colour (0xE6D5BF7Au));
-        g.drawFittedText (uiScalePresetTexts[(size_t) i], row, juce::Justification::centredLeft, 1);
+        drawFittedTextCached (g, uiScalePresetTexts[(size_t) i], row, juce::Justification::centredLeft, 1);
     }
 }
 

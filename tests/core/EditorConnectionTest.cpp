@@ -17,6 +17,7 @@ namespace
     struct HostEars : juce::AudioProcessorListener
     {
         juce::StringArray heard;
+        juce::String said() const   { return heard.joinIntoString (", "); }
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override   { heard.add ("change " + juce::String (index)); }
         void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { heard.add ("begin " + juce::String (index)); }
@@ -57,7 +58,7 @@ TEST (EditorConnection, ClicksAndDragsReachTheHostAsGestures)
 
     // A click: one change inside a gesture of its own.
     door.setPlainValue (ParameterIds::mix, 0.25f, true);
-    EXPECT_EQ (ears.heard, juce::StringArray ({ "begin 4", "change 4", "end 4" }));
+    EXPECT_EQ (ears.said(), "begin 4, change 4, end 4");
     EXPECT_FLOAT_EQ (door.getPlainValue (ParameterIds::mix), 0.25f);
 
     // A drag holds one gesture; a click inside it joins it, a second end is ignored.
@@ -68,8 +69,18 @@ TEST (EditorConnection, ClicksAndDragsReachTheHostAsGestures)
     door.setPlainValue (ParameterIds::velocityCurve, 0.4f, true);
     door.endGesture (ParameterIds::velocityCurve);
     door.endGesture (ParameterIds::velocityCurve);
-    EXPECT_EQ (ears.heard, juce::StringArray ({ "begin 8", "change 8", "change 8", "end 8" }));
+    EXPECT_EQ (ears.said(), "begin 8, change 8, change 8, end 8");
     EXPECT_FLOAT_EQ (door.getPlainValue (ParameterIds::velocityCurve), 0.4f);
+
+    // A drag the last window leaves open is ended when it closes, not before.
+    ears.heard.clear();
+    door.editorOpened();
+    door.editorOpened();
+    door.beginGesture (ParameterIds::output);
+    door.editorClosed();
+    EXPECT_EQ (ears.said(), "begin 5");
+    door.editorClosed();
+    EXPECT_EQ (ears.said(), "begin 5, end 5");
 
     // Normalised values are limited to 0…1; choices report their count.
     door.setNormalisedValue (ParameterIds::inputHPF, 3.0f, true);
@@ -86,7 +97,7 @@ TEST (EditorConnection, ClicksAndDragsReachTheHostAsGestures)
     door.setPlainValue ("loudness", 1.0f, true);
     door.endGesture ("loudness");
     EXPECT_EQ (door.getPlainValue ("loudness"), 0.0f);
-    EXPECT_TRUE (ears.heard.isEmpty()) << ears.heard.joinIntoString (", ");
+    EXPECT_EQ (ears.said(), "");
 
     p.removeListener (&ears);
 }

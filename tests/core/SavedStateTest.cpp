@@ -247,7 +247,7 @@ TEST (SavedState, TheOlderSampleKeyCountsOnlyWithoutAList)
         xml.setAttribute (c.listAttribute, c.list);
         xml.setAttribute ("selectedSampleFile", old.getFullPathName());
         restore (p, wrap (xml.toString()));
-        EXPECT_EQ (p.selectedSampleFiles, juce::StringArray (c.expected.getFullPathName())) << c.what;
+        EXPECT_EQ (p.selectedSampleFiles.joinIntoString ("\n"), c.expected.getFullPathName()) << c.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // vembrik-snapshot: renders the real window of a real processor to a PNG, after
 // running optional audio through it with the window open, so the scope, the
 // meters and the flashes show the end of that audio as a user would see it.
+#include "HostLikeXErrors.h"
 #include "OfflineHost.h"
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
@@ -33,9 +34,14 @@ namespace
                      "  --samples DIR         every supported sample file in DIR\n"
                      "  --state FILE          restore a saved state block first\n"
                      "  --set ID=VALUE        a parameter by identifier and plain value (repeatable)\n"
-                     "  --open info|browser   open the information panel or the sample browser\n"
+                     "  --open WHAT           open an overlay: info, link, scale or browser (repeatable)\n"
                      "  --browse DIR          the folder the open browser shows\n"
                      "  --bin FILE            a file staged in the open browser's BIN (repeatable)\n"
+                     "  --other-instance NAME another instance in the process, listed by LINK (repeatable)\n"
+                     "  --link-with NAME      link with that other instance (repeatable)\n"
+                     "  --name NAME           this instance's name\n"
+                     "  --hold-option         the pointer over the matrix with Option (Alt) held\n"
+                     "  --tooltip ID          rest the pointer on a tooltip target until its bubble shows\n"
                      "  --no-background       paint without the background artwork\n");
     }
 
@@ -46,8 +52,9 @@ namespace
         juce::Array<juce::File> samples, binFiles;
         juce::File browseFolder;
         std::vector<std::pair<juce::String, float>> parameterValues;
-        juce::StringArray overlays;
-        bool noBackground = false;
+        juce::StringArray overlays, otherInstances, linkWith;
+        juce::String name, tooltip;
+        bool noBackground = false, holdOption = false;
     };
 
     juce::File argumentFile (const juce::String& path)
@@ -112,9 +119,9 @@ namespace
             else if (a == "--open")
             {
                 const auto what = value();
-                if (what != "info" && what != "browser")
-                    fail ("--open takes info or browser, got \"" + what + "\"");
-                o.overlays.addIfNotAlreadyThere (what);
+                if (what != "info" && what != "link" && what != "scale" && what != "browser")
+                    fail ("--open takes info, link, scale or browser, got \"" + what + "\"");
+                o.overlays.add (what);
             }
             else if (a == "--browse")
             {
@@ -130,6 +137,11 @@ namespace
                 o.binFiles.add (file);
             }
             else if (a == "--no-background")        o.noBackground = true;
+            else if (a == "--other-instance")       o.otherInstances.add (value());
+            else if (a == "--link-with")            o.linkWith.add (value());
+            else if (a == "--name")                 o.name = value();
+            else if (a == "--hold-option")          o.holdOption = true;
+            else if (a == "--tooltip")              o.tooltip = value();
             else if (a.startsWith ("--"))           fail ("unknown option " + a);
             else                                    positional.add (a);
         }
@@ -141,8 +153,6 @@ namespace
         }
         if ((o.browseFolder != juce::File() || ! o.binFiles.isEmpty()) && ! o.overlays.contains ("browser"))
             fail ("--browse and --bin need --open browser");
-        if (o.overlays.size() > 1)
-            fail ("open one overlay at a time: the panel's overlays exclude each other");
         o.output = argumentFile (positional[0]);
         if (! o.output.hasFileExtension ("png"))
             fail ("the output must be a .png file: " + o.output.getFullPathName());
@@ -166,6 +176,37 @@ namespace
                 nextTick += samplesPerTick;
             }
         }
+    }
+
+    // A point inside the tooltip target with this id, searched on a grid.
+    std::optional<juce::Point<int>> pointOfTooltip (const NewProjectAudioProcessorEditor& editor, const juce::String& id)
+    {
+        for (int y = 1; y < editor.getHeight(); y += 2)
+            for (int x = 1; x < editor.getWidth(); x += 2)
+            {
+                TooltipTarget target;
+                if (editor.getTooltipForPoint ({ x, y }, target) && target.id == id)
+                    return target.bounds.getCentre();
+            }
+        return {};
+    }
+
+    // The window with a call-out box beside it (the scale popup sits at the
+    // window's corner, partly outside it).
+    juce::Image compositeWithCallout (NewProjectAudioProcessorEditor& editor)
+    {
+        auto window = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        auto* box = editor.getScaleCallout();
+        if (box == nullptr)
+            return window;
+        const auto boxBounds = editor.getLocalArea (nullptr, box->getScreenBounds());
+        const auto canvas = editor.getLocalBounds().getUnion (boxBounds);
+        juce::Image image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+        juce::Graphics g (image);
+        g.drawImageAt (window, -canvas.getX(), -canvas.getY());
+        g.drawImageAt (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f),
+                       boxBounds.getX() - canvas.getX(), boxBounds.getY() - canvas.getY());
+        return image;
     }
 
     void writePng (const juce::Image& image, const juce::File& target)
@@ -202,6 +243,13 @@ namespace
         OfflineInstance instance (audio ? audio->sampleRate : 48000.0, audio ? audio->samples.getNumChannels() : 1, 0, 512);
         auto& processor = instance.processor;
 
+        std::vector<std::unique_ptr<NewProjectAudioProcessor>> others;
+        for (const auto& otherName : o.otherInstances)
+        {
+            others.push_back (std::make_unique<NewProjectAudioProcessor>());
+            others.back()->getEditorConnection().setInstanceLinkName (otherName);
+        }
+
         if (o.state != juce::File())
         {
             juce::MemoryBlock block;
@@ -209,8 +257,24 @@ namespace
                 fail ("cannot read the state " + o.state.getFullPathName());
             processor.setStateInformation (block.getData(), (int) block.getSize());
         }
-        if (! o.samples.isEmpty() && ! processor.loadSampleLayers (o.samples))
+        auto& connection = processor.getEditorConnection();
+        if (! o.samples.isEmpty() && ! connection.loadSampleLayers (o.samples))
             fail ("no loadable sample file");
+        if (o.name.isNotEmpty())
+            connection.setInstanceLinkName (o.name);
+        if (! o.linkWith.isEmpty())
+        {
+            std::vector<uint64_t> ids;
+            for (const auto& wanted : o.linkWith)
+            {
+                const auto candidates = connection.listLinkCandidates();
+                const auto found = std::find_if (candidates.begin(), candidates.end(), [&] (const auto& c) { return c.name == wanted; });
+                if (found == candidates.end())
+                    fail ("no other instance named " + wanted);
+                ids.push_back (found->id);
+            }
+            connection.setSelectedInstanceLinkIds (ids);
+        }
 
         // The scale is the process's, not the user's: nothing is written to
         // the settings file.
@@ -234,23 +298,43 @@ namespace
 
         if (o.overlays.contains ("info"))
             editor->setInfoPanelOpen (true);
+        if (o.overlays.contains ("link"))
+            editor->toggleLinkChooser();
+        if (o.overlays.contains ("scale"))
+            editor->setUiScaleOverlayOpen();
         if (o.overlays.contains ("browser"))
             openBrowser (*editor, o);
-        if (! o.overlays.isEmpty())
-            for (int i = 0; i < settleTicks; ++i)
-                editor->runRefreshTick();
-        else
+
+        if (o.holdOption)
+        {
+            const auto& matrix = editor->getLayout().matrixArea;
+            editor->setSimulatedPointer (NewProjectAudioProcessorEditor::SimulatedPointer {
+                { matrix.getX() + matrix.getHeight(), matrix.getCentreY() }, juce::ModifierKeys::altModifier });
+        }
+        if (o.tooltip.isNotEmpty())
+        {
+            const auto at = pointOfTooltip (*editor, o.tooltip);
+            if (! at)
+                fail ("no tooltip target " + o.tooltip + " in this window");
+            editor->setSimulatedPointer (NewProjectAudioProcessorEditor::SimulatedPointer { *at, {} });
+        }
+
+        // Fades, flashes and the tooltip's one-second rest settle.
+        const auto ticks = (o.overlays.isEmpty() && o.tooltip.isEmpty() && ! o.holdOption) ? 1 : settleTicks;
+        for (int i = 0; i < ticks; ++i)
             editor->runRefreshTick();
 
-        writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), o.output);
+        writePng (compositeWithCallout (*editor), o.output);
         std::printf ("wrote %s (%d x %d)\n", o.output.getFullPathName().toRawUTF8(), editor->getWidth(), editor->getHeight());
         editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // a dismissed call-out deletes itself
         return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
+    ignoreXErrorsLikeAHost();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
