@@ -1,14 +1,53 @@
 #include "browser/SampleBrowserComponents.h"
 
 #include "editor/ComponentProperties.h"
+#include "editor/EditorPalette.h"
 
 namespace vembrik
 {
 
+namespace
+{
+    // A list and both scroll bars of its viewport in one colour scheme.
+    void colourList (juce::ListBox& list, juce::Colour background, juce::Colour outline, juce::Colour text,
+                     juce::Colour thumb, juce::Colour barBackground, juce::Colour track)
+    {
+        list.setColour (juce::ListBox::backgroundColourId, background);
+        list.setColour (juce::ListBox::outlineColourId, outline);
+        list.setColour (juce::ListBox::textColourId, text);
+        std::vector<juce::Component*> targets { &list };
+        if (auto* viewport = list.getViewport())
+        {
+            targets.push_back (&viewport->getVerticalScrollBar());
+            targets.push_back (&viewport->getHorizontalScrollBar());
+        }
+        for (auto* c : targets)
+        {
+            c->setColour (juce::ScrollBar::thumbColourId, thumb);
+            c->setColour (juce::ScrollBar::backgroundColourId, barBackground);
+            c->setColour (juce::ScrollBar::trackColourId, track);
+        }
+    }
+}
+
 SampleBrowserComponents::SampleBrowserComponents()
 {
     for (int i = 0; i < 4; ++i)
-        columnLists[(size_t) i].setName ("SampleBrowserColumn" + juce::String (i));
+    {
+        auto& list = columnLists[(size_t) i];
+        list.setName ("SampleBrowserColumn" + juce::String (i));
+        list.setMultipleSelectionEnabled (true);
+        colourList (list, palette::browserListBackground, palette::browserListOutline, palette::cream,
+                    palette::browserScrollThumb, palette::browserListBackground, palette::browserScrollTrack);
+    }
+    binList.setMultipleSelectionEnabled (true);
+    colourList (binList, palette::cellBlack, palette::cellOutline, palette::copper,
+                palette::darkRed, palette::cellBlack, palette::cellOutline);
+
+    titleLabel.setColour (juce::Label::textColourId, palette::cream);
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    binLabel.setColour (juce::Label::textColourId, palette::copper);
+    binLabel.setJustificationType (juce::Justification::centredLeft);
 
     addSelectedButton.setButtonText ("ADD SEL");
     removeButton.setButtonText ("REMOVE");

@@ -1,6 +1,7 @@
 #include "browser/SampleBrowserPathBar.h"
 
 #include "editor/ComponentProperties.h"
+#include "editor/EditorPalette.h"
 #include "editor/EditorScale.h"
 
 namespace vembrik
@@ -20,12 +21,12 @@ void SampleBrowserPathBar::paint (juce::Graphics& g)
     const auto t = (float) std::max (roundToEven (k), 1);
     const auto bounds = getLocalBounds().toFloat().reduced (t / 2.0f);
 
-    g.setColour (juce::Colour (0xB805070Au));
+    g.setColour (palette::pathBarFill);
     g.fillRoundedRectangle (bounds, 3.0f * k);
-    g.setColour (juce::Colour (0x6BD5BF7Au));
+    g.setColour (palette::pathBarEdge);
     g.drawRoundedRectangle (bounds, 3.0f * k, t);
 
-    g.setColour (juce::Colour (0xEBF6F1E2u));
+    g.setColour (palette::pathBarText);
     g.setFont (juce::Font (9.0f * k, juce::Font::plain));
     const auto mx = roundToEven (8.0f * k), my = roundToEven (k);
     g.drawFittedText (pathText.isEmpty() ? juce::String ("Select folder") : pathText,
@@ -35,7 +36,8 @@ void SampleBrowserPathBar::paint (juce::Graphics& g)
 
 void SampleBrowserPathBar::mouseUp (const juce::MouseEvent& e)
 {
-    if (onClick && getLocalBounds().contains (e.getPosition()))
+    // A press that turned into a drag is not a click, wherever it ends.
+    if (onClick && ! e.mouseWasDraggedSinceMouseDown())
         onClick();
 }
 

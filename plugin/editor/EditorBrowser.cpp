@@ -1,16 +1,23 @@
 #include "editor/PluginEditor.h"
 
-// The sample browser overlay over the black panel.
+// The sample browser overlay over the black panel; its workings live in
+// SampleBrowserController.
 
 void NewProjectAudioProcessorEditor::closeSampleBrowser()
 {
-    state.browserOpen = false;
-    state.browserDragOver = false;
-    state.binFrameArea = {};
-    repaint (state.browserArea);
+    browserController.close();
 }
 
 void NewProjectAudioProcessorEditor::emptyBin()
 {
-    // The BIN's list arrives with the browser; nothing is staged before it.
+    browserController.emptyBin();
+}
+
+void NewProjectAudioProcessorEditor::closeOverlaysForBrowser()
+{
+    // The overlays of the black panel exclude each other.
+    if (state.infoPanelOpen)
+        setInfoPanelOpen (false);
+    if (state.linkChooserOpen)
+        closeLinkChooser();
 }

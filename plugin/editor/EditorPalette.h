@@ -54,6 +54,23 @@ namespace vembrik::palette
     inline const juce::Colour barText         { 0xFF03111A };
     inline const juce::Colour waveLine        { 0xEB86C1D9 };
 
+    // Sample browser
+    inline const juce::Colour browserListBackground { 0x22000000 };
+    inline const juce::Colour browserListOutline    { 0x66D5BF7A };
+    inline const juce::Colour browserScrollThumb    { 0xFFD9C186 };
+    inline const juce::Colour browserScrollTrack    { 0x33D9C186 };
+    inline const juce::Colour browserFolderText     { 0xFFD8E3ED };
+    inline const juce::Colour browserRowFill        { 0x33D5BF7A };
+    inline const juce::Colour browserRowEdge        { 0xA6D5BF7A };
+    inline const juce::Colour binRowFill            { 0x6B8F2F2F };
+    inline const juce::Colour binRowEdge            { 0xD9C48768 };
+    inline const juce::Colour pathBarFill           { 0xB805070A };
+    inline const juce::Colour pathBarEdge           { 0x6BD5BF7A };
+    inline const juce::Colour pathBarText           { 0xEBF6F1E2 };
+    inline const juce::Colour menuHighlight         { 0x29D5BF7A };
+    inline const juce::Colour menuEdge              { 0x8AD5BF7A };
+    inline const juce::Colour menuSeparator         { 0x5CD5BF7A };
+
     // Tooltip bubble
     inline const juce::Colour tooltipEdge     { 0x8CD5BF7A };
     inline const juce::Colour tooltipText     { 0xF0F6F1E2 };

@@ -158,6 +158,7 @@ void NewProjectAudioProcessorEditor::tickAnimations()
         c->setVisible (browserVisible);
         c->setAlpha (state.browserAmount);
     }
+    browserController.releaseListingsAfterFade();
 
     linkChooserList.setVisible (state.linkChooserOpen);
 }

@@ -35,7 +35,8 @@ namespace
 }
 
 NewProjectAudioProcessorEditor::NewProjectAudioProcessorEditor (juce::AudioProcessor& p, EditorConnection& editorConnection)
-    : AudioProcessorEditor (p), connection (editorConnection)
+    : AudioProcessorEditor (p), connection (editorConnection),
+      browserController (*this, browser, state, connection, [this] { closeOverlaysForBrowser(); })
 {
     tooltipBubble.setAlwaysOnTop (true);
     tooltipBubble.setOpaque (true);
@@ -138,6 +139,7 @@ void NewProjectAudioProcessorEditor::buildHeaderButtons()
     linkButton.setLookAndFeel (&buttonLookAndFeel);
     linkButton.getProperties().set (props::buttonCornerSize, 6.0);
     linkButton.onClick = [this] { toggleLinkChooser(); };
+    samplesButton.onClick = [this] { browserController.toggle(); };
 }
 
 void NewProjectAudioProcessorEditor::toggleVelocityOverlay (AnimatedKnobSlider& knob)
@@ -158,6 +160,7 @@ void NewProjectAudioProcessorEditor::refreshScaledComponentMetrics()
         knob.getProperties().set (props::uiScale, s);
     for (auto* b : { &samplesButton, &linkButton, &uiScaleButton })
         b->getProperties().set (props::uiScale, s);
+    browserController.setScale (layout.scale);
     browser.pathBar.getProperties().set (props::uiScale, s);
     for (auto* b : browser.buttons())
         b->getProperties().set (props::uiScale, s);
@@ -196,12 +199,7 @@ void NewProjectAudioProcessorEditor::resized()
     state.scope.ensureColumns (layout.scopeArea.getWidth());
 
     state.browserArea = layout.panelArea;
-    if (auto browserLayout = computeSampleBrowserLayout (state.browserArea, layout.scale))
-    {
-        browser.applyLayout (*browserLayout);
-        if (state.browserOpen)
-            state.binFrameArea = browserLayout->binFrame;
-    }
+    browserController.updateSampleBrowserBounds();
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
@@ -218,6 +216,3 @@ juce::Rectangle<int> NewProjectAudioProcessorEditor::grownForGlow (juce::Rectang
 {
     return r.expanded (layout.scale.perPreset (4, 6, 8));
 }
-
-bool NewProjectAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)   { return false; }
-void NewProjectAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)   {}

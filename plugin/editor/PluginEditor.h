@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/SampleBrowserComponents.h"
+#include "browser/SampleBrowserController.h"
 #include "editor/AnimatedKnobSlider.h"
 #include "editor/ControlButtonLookAndFeel.h"
 #include "editor/InstanceLinkListModel.h"
@@ -36,7 +37,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // Files dragged onto the window: staged in the BIN over the open
+    // browser, added to the loaded set over the matrix.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // One refresh tick, as the 16 ms timer runs it (tools and tests call it
@@ -91,6 +97,8 @@ public:
     // The sample browser overlay.
     void closeSampleBrowser();
     void emptyBin();
+    vembrik::SampleBrowserController& getSampleBrowser() noexcept       { return browserController; }
+    vembrik::SampleBrowserComponents& getSampleBrowserComponents() noexcept { return browser; }
 
     // Paints without the background artwork, as a build without it would.
     void setBackgroundImage (const juce::Image& image)    { backgroundImage = image; scaledBackground = {}; repaint(); }
@@ -132,6 +140,8 @@ private:
     void pressIndicatorCell (vembrik::IndicatorCell cell, const juce::MouseEvent& e);
     void pressCurvePanel (const juce::MouseEvent& e);
     void clearAllSamples();
+    void closeOverlaysForBrowser();
+    void setDropHighlights (bool overBrowser, bool overMatrix);
     void configureInstanceNameEditor();
     void configureLinkChooserList();
 
@@ -203,6 +213,10 @@ private:
     float tooltipHoverTime = 0.0f;
     juce::String shownTooltipText;
     juce::Rectangle<int> shownTooltipBounds;
+
+    // Works the browser's components and the state above; built last so it
+    // goes first, before the lists that point at its models.
+    vembrik::SampleBrowserController browserController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectAudioProcessorEditor)
 };

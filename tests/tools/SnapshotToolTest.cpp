@@ -329,3 +329,51 @@ TEST (SnapshotTool, IndicatorTextsSitInTheirCells)
         EXPECT_TRUE (readText (f, s.image, bar).contains (text)) << (int) cell;
     }
 }
+
+TEST (SnapshotTool, TheBrowserOpensAtAFolderWithFilesStaged)
+{
+    SampleFolder f;
+    const auto kick = f.write ("Kit/Kick/kick_v1.wav", bufferOf (1, 2400, [] (int, int i) { return 0.5f * std::sin ((float) i * 0.1f); }));
+    f.write ("Kit/Kick/kick_v2.wav", bufferOf (1, 2400, [] (int, int i) { return 0.8f * std::sin ((float) i * 0.1f); }));
+    const auto folder = kick.getParentDirectory().getFullPathName();
+
+    const auto closed = snapshot (f, {});
+    const auto s = snapshot (f, { "--open", "browser", "--browse", folder, "--bin", kick.getFullPathName() });
+    ASSERT_EQ (s.exitCode, 0) << s.output;
+
+    // The backdrop hides the scope; the staged file is the BIN's first row,
+    // selected (dark red), and the row under it is empty.
+    EXPECT_EQ (at (closed, 350, 150).getARGB(), 0xFF0F1721u);
+    EXPECT_NE (at (s, 350, 150).getARGB(), 0xFF0F1721u);
+    const auto staged = at (s, 680, 131), empty = at (s, 680, 150);
+    EXPECT_GT (staged.getRed(), staged.getGreen() + 20) << staged.toString();
+    EXPECT_LT (brightness (empty), 40) << empty.toString();
+
+    // The last column lists the folder's two files: light text in its first two rows.
+    auto lightPixels = [&] (int top)
+    {
+        int n = 0;
+        for (int y = top; y < top + 19; ++y)
+            for (int x = 356; x < 468; ++x)
+                n += brightness (at (s, x, y)) > 500 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT (lightPixels (104), 20);
+    EXPECT_GT (lightPixels (123), 20);
+    EXPECT_EQ (lightPixels (142), 0);
+}
+
+TEST (SnapshotTool, BrowseAndBinNeedTheOpenBrowser)
+{
+    SampleFolder f;
+    const auto kick = f.write ("kick.wav", bufferOf (1, 2400, [] (int, int i) { return 0.5f * std::sin ((float) i * 0.1f); }));
+    for (const auto& args : { juce::StringArray { "--bin", kick.getFullPathName() },
+                              juce::StringArray { "--browse", f.folder.getFullPathName() },
+                              juce::StringArray { "--open", "browser", "--bin", f.folder.getChildFile ("none.wav").getFullPathName() },
+                              juce::StringArray { "--open", "browser", "--browse", f.folder.getChildFile ("none").getFullPathName() } })
+    {
+        const auto s = snapshot (f, args);
+        EXPECT_EQ (s.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_FALSE (s.image.isValid()) << args.joinIntoString (" ");
+    }
+}

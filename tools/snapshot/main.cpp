@@ -34,7 +34,9 @@ namespace
                      "  --samples DIR         every supported sample file in DIR\n"
                      "  --state FILE          restore a saved state block first\n"
                      "  --set ID=VALUE        a parameter by identifier and plain value (repeatable)\n"
-                     "  --open WHAT           open an overlay: info, link or scale (repeatable)\n"
+                     "  --open WHAT           open an overlay: info, link, scale or browser (repeatable)\n"
+                     "  --browse DIR          the folder the open browser shows\n"
+                     "  --bin FILE            a file staged in the open browser's BIN (repeatable)\n"
                      "  --other-instance NAME another instance in the process, listed by LINK (repeatable)\n"
                      "  --link-with NAME      link with that other instance (repeatable)\n"
                      "  --name NAME           this instance's name\n"
@@ -47,7 +49,8 @@ namespace
     {
         int preset = 0;
         juce::File input, state, output;
-        juce::Array<juce::File> samples;
+        juce::Array<juce::File> samples, binFiles;
+        juce::File browseFolder;
         std::vector<std::pair<juce::String, float>> parameterValues;
         juce::StringArray overlays, otherInstances, linkWith;
         juce::String name, tooltip;
@@ -116,9 +119,22 @@ namespace
             else if (a == "--open")
             {
                 const auto what = value();
-                if (what != "info" && what != "link" && what != "scale")
-                    fail ("--open takes info, link or scale, got \"" + what + "\"");
+                if (what != "info" && what != "link" && what != "scale" && what != "browser")
+                    fail ("--open takes info, link, scale or browser, got \"" + what + "\"");
                 o.overlays.add (what);
+            }
+            else if (a == "--browse")
+            {
+                o.browseFolder = argumentFile (value());
+                if (! o.browseFolder.isDirectory())
+                    fail ("no such folder: " + o.browseFolder.getFullPathName());
+            }
+            else if (a == "--bin")
+            {
+                const auto file = argumentFile (value());
+                if (! isSupportedSampleFile (file))
+                    fail ("not a supported sample file: " + file.getFullPathName());
+                o.binFiles.add (file);
             }
             else if (a == "--no-background")        o.noBackground = true;
             else if (a == "--other-instance")       o.otherInstances.add (value());
@@ -135,6 +151,8 @@ namespace
             printUsage();
             fail ("needs one OUT.png");
         }
+        if ((o.browseFolder != juce::File() || ! o.binFiles.isEmpty()) && ! o.overlays.contains ("browser"))
+            fail ("--browse and --bin need --open browser");
         o.output = argumentFile (positional[0]);
         if (! o.output.hasFileExtension ("png"))
             fail ("the output must be a .png file: " + o.output.getFullPathName());
@@ -200,6 +218,16 @@ namespace
         if (! temporary.getFile().replaceWithData (png.getData(), png.getDataSize())
             || ! temporary.overwriteTargetFileWithTemporary())
             fail ("cannot write " + target.getFullPathName());
+    }
+
+    void openBrowser (NewProjectAudioProcessorEditor& editor, const Options& o)
+    {
+        auto& browser = editor.getSampleBrowser();
+        browser.open();
+        if (o.browseFolder != juce::File())
+            browser.openSampleBrowserDirectory (o.browseFolder, false);
+        if (! o.binFiles.isEmpty())
+            browser.stageDroppedFiles (o.binFiles);
     }
 
     int run (const Options& o)
@@ -274,6 +302,8 @@ namespace
             editor->toggleLinkChooser();
         if (o.overlays.contains ("scale"))
             editor->setUiScaleOverlayOpen();
+        if (o.overlays.contains ("browser"))
+            openBrowser (*editor, o);
 
         if (o.holdOption)
         {

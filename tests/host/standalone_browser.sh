@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A user loads samples in the standalone app under Xvfb, through real X
+# events: SAMPLES opens the browser, PLACES > Home shows the generated files,
+# a double-click stages one in the BIN, LOAD BIN fills the matrix. A
+# screenshot after each step must differ from the one before it, in the
+# region the step changes.
+set -u
+app="$1"
+shots="${2:-/tmp}/browser"
+mkdir -p "$shots"
+
+fail() { echo "FAIL: $*"; [ -f "$shots/standalone.log" ] && tail -20 "$shots/standalone.log"; exit 1; }
+
+display=":$(( 500 + RANDOM % 400 ))"
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+# Four folders deep (/tmp/X/home), so home is listed by the last column.
+base=$(mktemp -d)
+home="$base/home"
+mkdir -p "$home"
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+    rm -rf "$base"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Two short tagged hits in the home folder, which PLACES offers as "Home".
+sox -n -r 48000 -b 24 -c 1 "$home/Snare_v1.wav" synth 0.2 sine 220 fade 0 0.2 0.15 vol 0.3 || fail "sox cannot write samples"
+sox -n -r 48000 -b 24 -c 1 "$home/Snare_v2.wav" synth 0.2 sine 220 fade 0 0.2 0.15 vol 0.8 || fail "sox cannot write samples"
+
+HOME="$home" "$app" >"$shots/standalone.log" 2>&1 &
+pid=$!
+
+window=""
+for _ in $(seq 150); do
+    window=$(xdotool search --name '^Vembrik$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the standalone exited early"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "the standalone window did not appear"
+sleep 1.5
+
+# The editor (700 x 400) sits at the bottom of the window's client area,
+# below the framework's title bar and any notice; borders are equal on the
+# left, right and bottom.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=$(( (WIDTH - 700) / 2 ))
+ex=$(( X + border ))
+ey=$(( Y + HEIGHT - border - 400 ))
+[ "$border" -ge 0 ] && [ "$HEIGHT" -ge 400 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
+
+shot() {
+    import -window root png:- 2>/dev/null | convert - -crop "700x400+$ex+$ey" +repage "$shots/$1.png" \
+        || fail "cannot take screenshot $1"
+}
+
+# Differing pixels of two screenshots inside a region of the editor (x y w h).
+changed() {
+    convert "$shots/$1.png" -crop "$5x$6+$3+$4" +repage "$shots/region-a.png"
+    convert "$shots/$2.png" -crop "$5x$6+$3+$4" +repage "$shots/region-b.png"
+    compare -metric AE -fuzz 3% "$shots/region-a.png" "$shots/region-b.png" null: 2>&1 | sed 's/[^0-9].*//'
+}
+
+expect_change() {  # before after x y w h what
+    local n; n=$(changed "$1" "$2" "$3" "$4" "$5" "$6")
+    [ "${n:-0}" -gt 60 ] || fail "$7: only ${n:-0} pixels changed"
+    echo "ok: $7 ($n pixels changed)"
+}
+
+# The pointer then rests on the header's empty middle, where no tooltip opens.
+rest() { xdotool mousemove --sync $(( ex + 330 )) $(( ey + 30 )); sleep 0.6; }
+click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.3; }
+
+shot 0-closed
+click 619 35                                    # SAMPLES
+rest
+shot 1-open
+expect_change 0-closed 1-open 0 70 700 202 "SAMPLES opens the browser over the panel"
+
+click 205 88                                    # PLACES
+sleep 0.7                                       # the menu opens asynchronously
+click 225 $(( 98 + 2 + 11 ))                    # its first item, "Home"
+rest
+shot 2-home
+expect_change 1-open 2-home 356 104 112 134 "PLACES > Home lists the generated files in the last column"
+
+xdotool mousemove --sync $(( ex + 412 )) $(( ey + 104 + 9 )) click --repeat 2 --delay 80 1   # first row: Snare_v1.wav
+rest
+shot 3-staged
+expect_change 2-home 3-staged 472 122 220 116 "a double-click stages the file in the BIN"
+
+click 610 88                                    # LOAD BIN
+rest
+shot 4-loaded
+expect_change 0-closed 4-loaded 0 70 210 66 "LOAD BIN fills the matrix"
+
+kill -INT "$pid"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the standalone did not quit"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -eq 0 ] || fail "the standalone exited with $rc"
+echo "the browser loaded a sample through real clicks"
