@@ -11,9 +11,17 @@ mkdir -p "$shots"
 
 fail() { echo "FAIL: $*"; [ -f "$shots/standalone.log" ] && tail -20 "$shots/standalone.log"; exit 1; }
 
-display=":$(( 500 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and reports it once it accepts
+# connections, so tests running side by side never share one.
+fifo="$(mktemp -u)"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
+number=""
+read -r -t 120 number <"$fifo"
+rm -f "$fifo"
+[ -n "$number" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+display=":$number"
 # Four folders deep (/tmp/X/home), so home is listed by the last column.
 base=$(mktemp -d)
 home="$base/home"
@@ -26,7 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Two short tagged hits in the home folder, which PLACES offers as "Home".
 sox -n -r 48000 -b 24 -c 1 "$home/Snare_v1.wav" synth 0.2 sine 220 fade 0 0.2 0.15 vol 0.3 || fail "sox cannot write samples"
@@ -43,7 +50,6 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "the standalone window did not appear"
-sleep 1.5
 
 # The editor (700 x 400) sits at the bottom of the window's client area,
 # below the framework's title bar and any notice; borders are equal on the
@@ -66,37 +72,55 @@ changed() {
     compare -metric AE -fuzz 3% "$shots/region-a.png" "$shots/region-b.png" null: 2>&1 | sed 's/[^0-9].*//'
 }
 
+# Takes screenshots until the region differs from the one before the step:
+# the window answers events in its own time on a busy machine.
 expect_change() {  # before after x y w h what
-    local n; n=$(changed "$1" "$2" "$3" "$4" "$5" "$6")
-    [ "${n:-0}" -gt 60 ] || fail "$7: only ${n:-0} pixels changed"
-    echo "ok: $7 ($n pixels changed)"
+    local n=0
+    for _ in $(seq 150); do
+        shot "$2"
+        n=$(changed "$1" "$2" "$3" "$4" "$5" "$6")
+        [ "${n:-0}" -gt 60 ] && { echo "ok: $7 ($n pixels changed)"; return; }
+        sleep 0.2
+    done
+    fail "$7: only ${n:-0} pixels changed within 30 s"
+}
+
+# Takes screenshots until two in a row are the same: the window has painted
+# and its fades have ended.
+settle() {  # name
+    shot "$1"
+    for _ in $(seq 150); do
+        sleep 0.2
+        cp "$shots/$1.png" "$shots/settle-previous.png"
+        shot "$1"
+        [ "$(compare -metric AE "$shots/$1.png" "$shots/settle-previous.png" null: 2>&1 | sed 's/[^0-9].*//')" = "0" ] && return
+    done
+    fail "the window did not settle for $1"
 }
 
 # The pointer then rests on the header's empty middle, where no tooltip opens.
 rest() { xdotool mousemove --sync $(( ex + 330 )) $(( ey + 30 )); sleep 0.6; }
 click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.3; }
 
-shot 0-closed
+settle 0-closed
+[ "$(convert "$shots/0-closed.png" -crop 700x70+0+0 -format %k info:)" -gt 100 ] || fail "the window shows no artwork"
 click 619 35                                    # SAMPLES
 rest
-shot 1-open
 expect_change 0-closed 1-open 0 70 700 202 "SAMPLES opens the browser over the panel"
+settle 1-open
 
 click 205 88                                    # PLACES
-sleep 0.7                                       # the menu opens asynchronously
+expect_change 1-open 1-menu 176 98 150 60 "PLACES opens its menu"
 click 225 $(( 98 + 2 + 11 ))                    # its first item, "Home"
 rest
-shot 2-home
 expect_change 1-open 2-home 356 104 112 134 "PLACES > Home lists the generated files in the last column"
 
 xdotool mousemove --sync $(( ex + 412 )) $(( ey + 104 + 9 )) click --repeat 2 --delay 80 1   # first row: Snare_v1.wav
 rest
-shot 3-staged
 expect_change 2-home 3-staged 472 122 220 116 "a double-click stages the file in the BIN"
 
 click 610 88                                    # LOAD BIN
 rest
-shot 4-loaded
 expect_change 0-closed 4-loaded 0 70 210 66 "LOAD BIN fills the matrix"
 
 kill -INT "$pid"
