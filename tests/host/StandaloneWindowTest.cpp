@@ -90,18 +90,34 @@ namespace
 
             app.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), VEMBRIK_STANDALONE_PATH }, 0);
 
-            // Up to a minute on a busy machine for the window to be mapped.
-            for (int i = 0; i < 600 && window.isEmpty(); ++i)
+            // Up to a minute on a busy machine for the window to be mapped at
+            // its full size (it first appears small).
+            for (int i = 0; i < 600; ++i)
             {
                 const auto ids = juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", "^Vembrik$" }).trim());
                 if (! ids.isEmpty() && ids[0].isNotEmpty())
                     window = geometryOf (ids[0]);
-                if (window.isEmpty())
-                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                if (window.getWidth() >= 700 && window.getHeight() >= 400)
+                    break;
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
             }
-            // Let it paint its first frames.
-            std::this_thread::sleep_for (std::chrono::milliseconds (1500));
             run ({ "xdotool", "mousemove", "2", "2" });
+            settle();
+        }
+
+        // Waits until two screenshots in a row are the same: the window has
+        // painted and nothing in it moves any more.
+        void settle()
+        {
+            auto previous = screenshot (scratch.folder);
+            for (int i = 0; i < 150; ++i)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                auto next = screenshot (scratch.folder);
+                if (next.isValid() && previous.isValid() && difference (next, {}, previous, window) == 0.0)
+                    return;
+                previous = next;
+            }
         }
 
         ~RunningStandalone()

@@ -54,7 +54,12 @@ done
 # The editor (700 x 400) sits at the bottom of the window's client area,
 # below the framework's title bar and any notice; borders are equal on the
 # left, right and bottom.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# The window is mapped small and then takes the editor's size.
+for _ in $(seq 300); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 400 ] && break
+    sleep 0.1
+done
 border=$(( (WIDTH - 700) / 2 ))
 ex=$(( X + border ))
 ey=$(( Y + HEIGHT - border - 400 ))
