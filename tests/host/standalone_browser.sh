@@ -42,70 +42,8 @@ sox -n -r 48000 -b 24 -c 1 "$home/Snare_v2.wav" synth 0.2 sine 220 fade 0 0.2 0.
 HOME="$home" "$app" >"$shots/standalone.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 150); do
-    window=$(xdotool search --name '^Vembrik$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the standalone exited early"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the standalone window did not appear"
-
-# The editor (700 x 400) sits at the bottom of the window's client area,
-# below the framework's title bar and any notice; borders are equal on the
-# left, right and bottom.
-# The window is mapped small and then takes the editor's size.
-for _ in $(seq 300); do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$WIDTH" -ge 700 ] && [ "$HEIGHT" -ge 400 ] && break
-    sleep 0.1
-done
-border=$(( (WIDTH - 700) / 2 ))
-ex=$(( X + border ))
-ey=$(( Y + HEIGHT - border - 400 ))
-[ "$border" -ge 0 ] && [ "$HEIGHT" -ge 400 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
-
-shot() {
-    import -window root png:- 2>/dev/null | convert - -crop "700x400+$ex+$ey" +repage "$shots/$1.png" \
-        || fail "cannot take screenshot $1"
-}
-
-# Differing pixels of two screenshots inside a region of the editor (x y w h).
-changed() {
-    convert "$shots/$1.png" -crop "$5x$6+$3+$4" +repage "$shots/region-a.png"
-    convert "$shots/$2.png" -crop "$5x$6+$3+$4" +repage "$shots/region-b.png"
-    compare -metric AE -fuzz 3% "$shots/region-a.png" "$shots/region-b.png" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
-# Takes screenshots until the region differs from the one before the step:
-# the window answers events in its own time on a busy machine.
-expect_change() {  # before after x y w h what
-    local n=0
-    for _ in $(seq 150); do
-        shot "$2"
-        n=$(changed "$1" "$2" "$3" "$4" "$5" "$6")
-        [ "${n:-0}" -gt 60 ] && { echo "ok: $7 ($n pixels changed)"; return; }
-        sleep 0.2
-    done
-    fail "$7: only ${n:-0} pixels changed within 30 s"
-}
-
-# Takes screenshots until two in a row are the same: the window has painted
-# and its fades have ended.
-settle() {  # name
-    shot "$1"
-    for _ in $(seq 150); do
-        sleep 0.2
-        cp "$shots/$1.png" "$shots/settle-previous.png"
-        shot "$1"
-        [ "$(compare -metric AE "$shots/$1.png" "$shots/settle-previous.png" null: 2>&1 | sed 's/[^0-9].*//')" = "0" ] && return
-    done
-    fail "the window did not settle for $1"
-}
-
-# The pointer then rests on the header's empty middle, where no tooltip opens.
-rest() { xdotool mousemove --sync $(( ex + 330 )) $(( ey + 30 )); sleep 0.6; }
-click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.3; }
+. "$(dirname "$0")/window_steps.sh"
+find_editor
 
 settle 0-closed
 [ "$(convert "$shots/0-closed.png" -crop 700x70+0+0 -format %k info:)" -gt 100 ] || fail "the window shows no artwork"
