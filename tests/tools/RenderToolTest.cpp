@@ -92,6 +92,7 @@ TEST (RenderTool, BadInputExitsWithTwoAndWritesNothing)
         { "undecodable input", { "--sample", s, notAudio.getFullPathName() } },
         { "unknown parameter", { "--sample", s, "--set", "loudness=3", in } },
         { "value not a number", { "--sample", s, "--set", "mix=lots", in } },
+        { "value in hexadecimal", { "--sample", s, "--set", "detail=0x1", in } },
         { "no loadable sample", { "--sample", notAudio.getFullPathName(), in } },
         { "no sample at all", { in } },
         { "a MIDI note without a MIDI file", { "--sample", s, "--midi-note", "36", in } },

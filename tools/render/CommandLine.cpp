@@ -76,10 +76,10 @@ namespace
     // A whole number within lo…hi, or the one-line error.
     int wholeNumber (const juce::String& option, const juce::String& text, int lo, int hi)
     {
-        const auto value = text.trim().getDoubleValue();
-        if (! isNumber (text) || value != std::floor (value) || value < lo || value > hi)
+        const auto value = readNumber (text);
+        if (! value || *value != std::floor (*value) || *value < lo || *value > hi)
             fail (option + " must be a whole number from " + juce::String (lo) + " to " + juce::String (hi) + ", got \"" + text + "\"");
-        return (int) value;
+        return (int) *value;
     }
 
     // IN:OUT[:HITS.csv[:HITS.mid]]; a third part ending in .mid is the MIDI file.
@@ -136,10 +136,11 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (a == "--midi-note")                    { o.midi.noteNumber = wholeNumber (a, value(), 0, 127); midiNumbersGiven = true; }
         else if (a == "--midi-bpm")
         {
-            const auto bpm = value();
-            if (! isNumber (bpm) || bpm.getDoubleValue() < 20.0 || bpm.getDoubleValue() > 999.0)
-                fail ("--midi-bpm must be a number from 20 to 999, got \"" + bpm + "\"");
-            o.midi.beatsPerMinute = bpm.getDoubleValue();
+            const auto text = value();
+            const auto bpm = readNumber (text);
+            if (! bpm || *bpm < 20.0 || *bpm > 999.0)
+                fail ("--midi-bpm must be a number from 20 to 999, got \"" + text + "\"");
+            o.midi.beatsPerMinute = *bpm;
             midiNumbersGiven = true;
         }
         else if (a == "--keep-latency")                 o.keepLatency = true;
@@ -152,10 +153,10 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (a == "--track-samples")
         {
             const auto setting = value();
-            const auto n = setting.upToFirstOccurrenceOf (":", false, false);
-            if (! setting.contains (":") || ! isNumber (n) || n.getIntValue() < 1)
+            const auto n = readNumber (setting.upToFirstOccurrenceOf (":", false, false));
+            if (! setting.contains (":") || ! n || *n != std::floor (*n) || *n < 1 || *n > 1000)
                 fail ("--track-samples needs N:DIR with a track number from 1");
-            o.trackSamples.emplace_back (n.getIntValue(), argumentFile (setting.fromFirstOccurrenceOf (":", false, false)));
+            o.trackSamples.emplace_back ((int) *n, argumentFile (setting.fromFirstOccurrenceOf (":", false, false)));
         }
         else if (a.startsWith ("--"))                   fail ("unknown option " + a);
         else                                            positional.add (a);

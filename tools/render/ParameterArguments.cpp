@@ -6,14 +6,16 @@
 namespace vembrik::render
 {
 
-bool isNumber (const juce::String& text)
+std::optional<double> readNumber (const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
-        return false;
+    if (utf8.empty() || utf8.find_first_of ("xX") != std::string::npos)
+        return std::nullopt;
     char* end = nullptr;
     const auto value = std::strtod (utf8.c_str(), &end);
-    return end != nullptr && *end == '\0' && std::isfinite (value);
+    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
 }
 
 juce::String plainNumber (double value)
@@ -37,12 +39,10 @@ namespace
             if (value.equalsIgnoreCase (d.choices[(size_t) i]))
                 return (float) i;
 
-        if (! isNumber (value))
+        const auto number = readNumber (value);
+        if (! number || *number != std::floor (*number) || *number < 0 || *number > d.choiceCount - 1)
             return std::nullopt;
-        const auto number = value.getDoubleValue();
-        if (number != std::floor (number) || number < 0 || number > d.choiceCount - 1)
-            return std::nullopt;
-        return (float) number;
+        return (float) *number;
     }
 
     std::optional<float> readToggle (const juce::String& value)
@@ -51,12 +51,10 @@ namespace
             return 0.0f;
         if (value.equalsIgnoreCase ("on"))
             return 1.0f;
-        if (! isNumber (value))
+        const auto number = readNumber (value);
+        if (! number || (*number != 0.0 && *number != 1.0))
             return std::nullopt;
-        const auto number = value.getDoubleValue();
-        if (number != 0.0 && number != 1.0)
-            return std::nullopt;
-        return (float) number;
+        return (float) *number;
     }
 }
 
@@ -129,16 +127,19 @@ std::optional<ParameterSetting> readParameterSetting (const juce::String& text, 
         case ParameterKind::toggle: plain = readToggle (value); break;
         case ParameterKind::choice: plain = readChoice (*d, value); break;
         case ParameterKind::number:
-            if (! isNumber (value))
+        {
+            const auto number = readNumber (value);
+            if (! number)
             {
                 error = "the value of " + id + " is not a number: \"" + value + "\"";
                 return std::nullopt;
             }
             // Compared as given, so that 1.0000001 is refused rather than
             // rounded into the range by the conversion to float.
-            if (const auto number = value.getDoubleValue(); number >= d->start && number <= d->end)
-                plain = (float) number;
+            if (*number >= d->start && *number <= d->end)
+                plain = (float) *number;
             break;
+        }
     }
 
     if (! plain)

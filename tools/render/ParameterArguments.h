@@ -36,7 +36,8 @@ juce::String describeDefault (const ParameterDefinition& definition);
 // A plain number in its shortest form: 0.5, 20000, -24.
 juce::String plainNumber (double value);
 
-// True for a whole decimal number, finite, with nothing after it.
-bool isNumber (const juce::String& text);
+// A finite decimal number and nothing else (surrounding spaces aside); no
+// hexadecimal, no "inf" or "nan".
+std::optional<double> readNumber (const juce::String& text);
 
 } // namespace vembrik::render

@@ -87,6 +87,20 @@ namespace
     }
 
     juce::String decibelText (float db)     { return juce::String (db, 1) + " dB"; }
+
+    juce::String describeReason (const DepthLadder& ladder, int allStep, int noneStep, int suggestedStep, int kept, int leftOut)
+    {
+        juce::String reason;
+        reason << "all " << kept << " strokes fire at " << decibelText (ladder[allStep].thresholdDb) << " and deeper, "
+               << (noneStep == ladder.deepest()
+                       ? "and nothing else down to the deepest setting, " + decibelText (ladder[noneStep].thresholdDb)
+                       : "no bleed or noise at " + decibelText (ladder[noneStep].thresholdDb) + " and shallower")
+               << "; " << decibelText (ladder[suggestedStep].thresholdDb)
+               << (suggestedStep == noneStep && allStep != noneStep ? " is the deepest without them" : " lies midway");
+        if (leftOut > 0)
+            reason << "; " << leftOut << " softer strokes fire only below the bleed or noise and stay out";
+        return reason;
+    }
 }
 
 ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vector<ParameterSetting>& settings, int blockSize)
@@ -116,21 +130,16 @@ ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vect
         const auto e = census.find (h.onsetSample, tolerance);
         return e < 0 ? std::nullopt : std::optional<HitKind> (census.events[(size_t) e].kind);
     };
+    auto noBleedOrNoiseAt = [&] (int step)
+    {
+        const auto& hits = passes.hitsAt (step);
+        return std::none_of (hits.begin(), hits.end(), [&] (const RenderedHit& h) { return kindAt (h).value_or (HitKind::stroke) != HitKind::stroke; });
+    };
 
     // The deepest step at which neither bleed nor noise fires.
-    auto noneStep = ladder.deepest();
-    if (census.bleed + census.noise > 0)
-    {
-        noneStep = findBoundary (passes, ladder, 0, ladder.deepest(), [&] (int step)
-        {
-            for (const auto& h : passes.hitsAt (step))
-                if (const auto kind = kindAt (h); kind && *kind != HitKind::stroke)
-                    return false;
-            return true;
-        }).lastShallow;
-    }
+    const auto noneStep = census.bleed + census.noise == 0 ? ladder.deepest()
+                                                           : findBoundary (passes, ladder, 0, ladder.deepest(), noBleedOrNoiseAt).lastShallow;
 
-    auto suggestedStep = -1;
     std::vector<int64_t> kept;
     if (noneStep >= 0)
         for (const auto& h : passes.hitsAt (noneStep))
@@ -139,6 +148,7 @@ ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vect
     result.strokesKept = (int) kept.size();
     result.strokesLeftOut = census.strokes - result.strokesKept;
 
+    auto suggestedStep = -1;
     if (census.events.empty())
         result.reason = "nothing fires even at the deepest setting";
     else if (noneStep < 0)
@@ -147,15 +157,17 @@ ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vect
         result.reason = "no stroke fires before the bleed or noise does";
     else
     {
-        // The shallowest step at which every kept stroke fires.
-        const auto allStep = findBoundary (passes, ladder, 0, noneStep, [&] (int step)
+        auto allKeptFireAt = [&] (int step)
         {
             const auto& hits = passes.hitsAt (step);
-            for (auto onset : kept)
-                if (std::none_of (hits.begin(), hits.end(), [&] (const RenderedHit& h) { return std::abs (h.onsetSample - onset) <= tolerance; }))
-                    return true;
-            return false;
-        }).firstDeep;
+            return std::all_of (kept.begin(), kept.end(), [&] (int64_t onset)
+            {
+                return std::any_of (hits.begin(), hits.end(), [&] (const RenderedHit& h) { return std::abs (h.onsetSample - onset) <= tolerance; });
+            });
+        };
+
+        // The shallowest step at which every kept stroke fires.
+        const auto allStep = findBoundary (passes, ladder, 0, noneStep, [&] (int step) { return ! allKeptFireAt (step); }).firstDeep;
 
         // A step the searches already ran serves when it lies near the middle;
         // otherwise one more pass.
@@ -168,15 +180,13 @@ ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vect
                 && (! passes.hasRun (suggestedStep) || distance (step) < distance (suggestedStep)))
                 suggestedStep = step;
         passes.run ({ suggestedStep });
-        result.suggested = ladder[suggestedStep];
 
-        result.reason = "all " + juce::String (kept.size()) + " strokes fire at " + decibelText (ladder[allStep].thresholdDb) + " and deeper, ";
-        result.reason << (noneStep == ladder.deepest()
-                              ? "and nothing else down to the deepest setting, " + decibelText (ladder[noneStep].thresholdDb)
-                              : "no bleed or noise at " + decibelText (ladder[noneStep].thresholdDb) + " and shallower")
-                      << "; " << decibelText (result.suggested->thresholdDb) << " lies midway";
-        if (result.strokesLeftOut > 0)
-            result.reason << "; " << result.strokesLeftOut << " softer strokes fire only below the bleed or noise and stay out";
+        // The searches take the counts to change one way only; should a step
+        // between the two ends not behave, the tried deep end serves.
+        if (! noBleedOrNoiseAt (suggestedStep) || ! allKeptFireAt (suggestedStep))
+            suggestedStep = noneStep;
+        result.suggested = ladder[suggestedStep];
+        result.reason = describeReason (ladder, allStep, noneStep, suggestedStep, (int) kept.size(), result.strokesLeftOut);
     }
 
     for (auto step : passes.stepsRun())
