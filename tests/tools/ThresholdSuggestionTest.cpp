@@ -60,11 +60,18 @@ namespace
 
 TEST (ThresholdSuggestion, FindsMoreStrokesThanTheDefaultAndNoBleedOrNoise)
 {
-    struct Case { const char* what; KnownTrack track; bool deepestFiresOnOtherThings; };
+    struct Case
+    {
+        const char* what;
+        KnownTrack track;
+        juce::StringArray userSettings;
+        bool deepestFiresOnOtherThings, needsSensitivity;
+    };
     const Case cases[] = {
-        { "quiet and very dynamic (-40 to 0 dB)", quietDynamicSnare(), false },
-        { "loud kick bleed (-26 dB) under strokes from -22 dB", snareWithLoudKickBleed(), true },
-        { "hiss at -40 dB", snareOverHiss(), true },
+        { "quiet and very dynamic (-40 to 0 dB)", quietDynamicSnare(), {}, false, false },
+        { "the same at sensitivity 0, where detail alone stops at -42.4 dB", quietDynamicSnare(), { "--set", "sensitivity=0" }, false, true },
+        { "loud kick bleed (-26 dB) under strokes from -22 dB", snareWithLoudKickBleed(), {}, true, false },
+        { "hiss at -40 dB", snareOverHiss(), {}, true, false },
     };
 
     SampleFolder f;
@@ -77,7 +84,8 @@ TEST (ThresholdSuggestion, FindsMoreStrokesThanTheDefaultAndNoBleedOrNoise)
         const auto input = f.write ("track.wav", drums::renderTrack (c.track.spec));
         auto renderWith = [&] (const juce::StringArray& settings)
         {
-            auto args = settings;
+            auto args = c.userSettings;
+            args.addArray (settings);   // the later of two values wins
             args.addArray ({ "--sample", impulse.getFullPathName(), "--hits", csv.getFullPathName(),
                              input.getFullPathName(), f.folder.getChildFile ("out.wav").getFullPathName() });
             const auto run = runRender (args);
@@ -85,15 +93,18 @@ TEST (ThresholdSuggestion, FindsMoreStrokesThanTheDefaultAndNoBleedOrNoise)
             return score (onsetsIn (csv), c.track);
         };
 
-        const auto analysis = runRender ({ "--suggest", input.getFullPathName() });
+        auto suggestArgs = c.userSettings;
+        suggestArgs.addArray ({ "--suggest", input.getFullPathName() });
+        const auto analysis = runRender (suggestArgs);
         ASSERT_EQ (analysis.exitCode, 0) << analysis.output;
         const auto settings = suggestedSettings (analysis.output);
         ASSERT_FALSE (settings.isEmpty()) << analysis.output;
+        EXPECT_EQ (settings.joinIntoString (" ").contains ("sensitivity="), c.needsSensitivity) << analysis.output;
 
         const auto byDefault = renderWith ({});
         const auto suggested = renderWith (settings);
         const auto deepest = renderWith ({ "--set", "detail=1", "--set", "sensitivity=0.8" });
-        std::printf ("[ figures  ] %s: %s; strokes %d of %d by default, %d suggested, %d at the deepest setting; "
+        std::printf ("[ figures  ] %s: %s; strokes %d of %d at the given setting, %d suggested, %d at the deepest setting; "
                      "bleed fired %d suggested, %d deepest; other hits %d suggested, %d deepest\n",
                      c.what, settings.joinIntoString (" ").toRawUTF8(), byDefault.strokes, (int) c.track.strokes.size(),
                      suggested.strokes, deepest.strokes, suggested.bleed, deepest.bleed, suggested.other, deepest.other);

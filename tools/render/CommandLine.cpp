@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vembrik::render
 {
@@ -154,7 +155,7 @@ Options parseCommandLine (const juce::StringArray& args)
         {
             const auto setting = value();
             const auto n = readNumber (setting.upToFirstOccurrenceOf (":", false, false));
-            if (! setting.contains (":") || ! n || *n != std::floor (*n) || *n < 1 || *n > 1000)
+            if (! setting.contains (":") || ! n || *n != std::floor (*n) || *n < 1 || *n > std::numeric_limits<int>::max())
                 fail ("--track-samples needs N:DIR with a track number from 1");
             o.trackSamples.emplace_back ((int) *n, argumentFile (setting.fromFirstOccurrenceOf (":", false, false)));
         }

@@ -35,14 +35,18 @@ DepthLadder::DepthLadder (double sampleRate, float baseSensitivity, float baseDe
     const auto baseOnTheGrid = std::abs (baseDetail * detailSteps - (float) baseStep) < 0.01f;
     std::vector<Candidate> candidates;
 
-    for (auto s = sensitivityRange.start; s < baseSensitivity - 0.001f; s += sensitivityStep)
-        candidates.push_back ({ 0.0f, s, false });
+    // Counted in whole steps, so that the values stay round (0.02, not 0.0200002).
+    const auto sensitivitySteps = (int) std::lround ((sensitivityRange.end - sensitivityRange.start) / sensitivityStep);
+    auto sensitivityAt = [&] (int k) { return sensitivityRange.start + (float) k * (sensitivityRange.end - sensitivityRange.start) / (float) sensitivitySteps; };
+
+    for (int k = 0; sensitivityAt (k) < baseSensitivity - 0.001f; ++k)
+        candidates.push_back ({ 0.0f, sensitivityAt (k), false });
     for (int i = 0; i <= detailSteps; ++i)
         candidates.push_back ({ (float) i / detailSteps, baseSensitivity, baseOnTheGrid && i == baseStep });
     if (! baseOnTheGrid)
         candidates.push_back ({ baseDetail, baseSensitivity, true });
-    for (auto s = sensitivityRange.end; s > baseSensitivity + 0.001f; s -= sensitivityStep)
-        candidates.push_back ({ 1.0f, s, false });
+    for (int k = sensitivitySteps; sensitivityAt (k) > baseSensitivity + 0.001f; --k)
+        candidates.push_back ({ 1.0f, sensitivityAt (k), false });
 
     OfflineInstance probe (sampleRate, 1, 0, 1, false);
     juce::AudioBuffer<float> silence (1, 1);

@@ -91,12 +91,16 @@ namespace
     juce::String describeReason (const DepthLadder& ladder, int allStep, int noneStep, int suggestedStep, int kept, int leftOut)
     {
         juce::String reason;
-        reason << "all " << kept << " strokes fire at " << decibelText (ladder[allStep].thresholdDb) << " and deeper, "
-               << (noneStep == ladder.deepest()
-                       ? "and nothing else down to the deepest setting, " + decibelText (ladder[noneStep].thresholdDb)
-                       : "no bleed or noise at " + decibelText (ladder[noneStep].thresholdDb) + " and shallower")
-               << "; " << decibelText (ladder[suggestedStep].thresholdDb)
-               << (suggestedStep == noneStep && allStep != noneStep ? " is the deepest without them" : " lies midway");
+        if (allStep == noneStep)
+            reason << "all " << kept << " strokes fire only from " << decibelText (ladder[allStep].thresholdDb)
+                   << (noneStep == ladder.deepest() ? ", the deepest setting, and nothing else does" : ", and bleed or noise just below");
+        else
+            reason << "all " << kept << " strokes fire at " << decibelText (ladder[allStep].thresholdDb) << " and deeper, "
+                   << (noneStep == ladder.deepest()
+                           ? "and nothing else down to the deepest setting, " + decibelText (ladder[noneStep].thresholdDb)
+                           : "no bleed or noise at " + decibelText (ladder[noneStep].thresholdDb) + " and shallower")
+                   << "; " << decibelText (ladder[suggestedStep].thresholdDb)
+                   << (suggestedStep == noneStep ? " is the deepest without them" : " lies midway");
         if (leftOut > 0)
             reason << "; " << leftOut << " softer strokes fire only below the bleed or noise and stay out";
         return reason;
