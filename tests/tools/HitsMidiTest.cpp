@@ -147,7 +147,7 @@ namespace
             const auto& n = midi.notes[i];
             SCOPED_TRACE ("hit " + std::to_string (i) + " at sample " + std::to_string (csv[i].onset));
             EXPECT_EQ (n.tick, expectedTick (csv[i].onset, rate, tempo));
-            EXPECT_EQ (n.velocity, std::clamp ((int) std::lround (csv[i].velocity * 127.0), 1, 127));
+            EXPECT_EQ (n.velocity, std::clamp ((int) std::nearbyint (csv[i].velocity * 127.0), 1, 127));
             EXPECT_EQ (n.channel, 10);
             EXPECT_EQ (n.number, noteNumber);
             const auto next = i + 1 < csv.size() ? midi.notes[i + 1].tick : n.tick + noteLength;
