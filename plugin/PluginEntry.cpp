@@ -5,8 +5,5 @@
 // one place that puts the processor and its window together.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new NewProjectAudioProcessor ([] (NewProjectAudioProcessor& processor) -> juce::AudioProcessorEditor*
-    {
-        return new NewProjectAudioProcessorEditor (processor);
-    });
+    return new NewProjectAudioProcessor (&NewProjectAudioProcessorEditor::create);
 }

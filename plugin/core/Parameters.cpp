@@ -1,53 +1,13 @@
 #include "core/Parameters.h"
 
+#include "engine/PlainNumbers.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 namespace vembrik
 {
-
-float detailToThresholdDb (float detail) noexcept
-{
-    const auto v = juce::jlimit (0.0f, 1.0f, detail);
-
-    for (size_t k = 0; k + 1 < detailThresholdMap.size(); ++k)
-    {
-        const auto& a = detailThresholdMap[k];
-        const auto& b = detailThresholdMap[k + 1];
-
-        if (v <= b.detail)
-        {
-            const auto f = (v - a.detail) / (b.detail - a.detail);
-            return a.thresholdDb + f * (b.thresholdDb - a.thresholdDb);
-        }
-    }
-
-    return detailThresholdMap.back().thresholdDb;
-}
-
-float thresholdDbToDetail (float thresholdDb) noexcept
-{
-    const auto db = juce::jlimit (detailThresholdMap.back().thresholdDb,
-                                  detailThresholdMap.front().thresholdDb,
-                                  thresholdDb);
-
-    // The segment between breakpoints k and k+1 for the smallest k whose
-    // breakpoint k+1 lies at or below the entered level.
-    for (size_t k = 0; k + 1 < detailThresholdMap.size(); ++k)
-    {
-        const auto& a = detailThresholdMap[k];
-        const auto& b = detailThresholdMap[k + 1];
-
-        if (b.thresholdDb <= db)
-        {
-            const auto f = (a.thresholdDb - db) / (a.thresholdDb - b.thresholdDb);
-            return a.detail + f * (b.detail - a.detail);
-        }
-    }
-
-    return detailThresholdMap.back().detail;
-}
 
 double readLeadingNumber (const juce::String& text) noexcept
 {
@@ -96,6 +56,8 @@ double readLeadingNumber (const juce::String& text) noexcept
 
 namespace
 {
+    using Definition = ParameterDefinition;
+
     // At most six significant digits, no trailing zeros: the standard stream form.
     juce::String generalForm (float v)
     {
@@ -111,12 +73,6 @@ namespace
         return juce::String (text);
     }
 
-    // Nearest integer, exact halves to the even neighbour.
-    long long roundHalfEven (double v)
-    {
-        return (long long) std::nearbyint (v);
-    }
-
     juce::String withoutTrailingPercent (const juce::String& text)
     {
         auto t = text.toLowerCase().trim();
@@ -125,92 +81,120 @@ namespace
         return t;
     }
 
+    // Limited in double precision first, so a huge entry never overflows the float.
     float limited (double v, float lo, float hi)
     {
-        // A NaN never reaches the parameter: it reads as the lower end.
-        if (std::isnan (v))
-            return lo;
-        return (float) juce::jlimit ((double) lo, (double) hi, v);
+        return (float) limitedOrLowest (v, (double) lo, (double) hi);
     }
-}
 
-namespace ParameterText
-{
-    juce::String detailToText (float v)         { return generalForm (juce::jlimit (0.0f, 100.0f, v * 100.0f)); }
-
-    float textToDetail (const juce::String& text)
+    float limitedToRange (double v, const Definition& d)
     {
-        auto t = withoutTrailingPercent (text);
-
-        if (t.endsWith ("db"))
-            return thresholdDbToDetail (limited (readLeadingNumber (t.dropLastCharacters (2).trim()), -46.0f, -8.5f));
-
-        return limited (readLeadingNumber (t) * 0.01, 0.0f, 1.0f);
+        return limited (v, d.start, d.end);
     }
 
-    juce::String sensitivityToText (float v)    { return generalForm (juce::jlimit (0.0f, 100.0f, v / 0.8f * 100.0f)); }
-
-    float textToSensitivity (const juce::String& text)
+    // Text forms: value to text and text to value, given the parameter's
+    // definition for its range.
+    namespace Text
     {
-        return limited (readLeadingNumber (withoutTrailingPercent (text)) * 0.01 * 0.8, 0.0f, 0.8f);
+        juce::String detailToText (float v, const Definition&)      { return generalForm (juce::jlimit (0.0f, 100.0f, v * 100.0f)); }
+
+        float textToDetail (const juce::String& text, const Definition& d)
+        {
+            auto t = withoutTrailingPercent (text);
+
+            if (t.endsWith ("db"))
+                return thresholdDbToDetail (limited (readLeadingNumber (t.dropLastCharacters (2).trim()),
+                                                     detailThresholdMap.back().thresholdDb,
+                                                     detailThresholdMap.front().thresholdDb));
+
+            return limitedToRange (readLeadingNumber (t) * 0.01, d);
+        }
+
+        // Shown as a percentage of the range's end (0.8 shows as 100).
+        juce::String sensitivityToText (float v, const Definition& d)
+        {
+            return generalForm (juce::jlimit (0.0f, 100.0f, v / d.end * 100.0f));
+        }
+
+        float textToSensitivity (const juce::String& text, const Definition& d)
+        {
+            return limitedToRange (readLeadingNumber (withoutTrailingPercent (text)) * 0.01 * d.end, d);
+        }
+
+        juce::String millisecondsToText (float v, const Definition&) { return generalForm (v) + " ms"; }
+        juce::String percentToText (float v, const Definition&)     { return generalForm (v * 100.0f) + " %"; }
+        float textToPercent (const juce::String& text, const Definition& d) { return limitedToRange (readLeadingNumber (text) * 0.01, d); }
+        juce::String decibelsToText (float v, const Definition&)    { return oneDecimal (v) + " dB"; }
+        juce::String curveToText (float v, const Definition&)       { return juce::String (roundHalfEven ((double) v * 100.0)); }
+        juce::String hertzToText (float v, const Definition&)       { return juce::String (roundHalfEven ((double) v)) + "Hz"; }
+        float textToRangedNumber (const juce::String& text, const Definition& d) { return limitedToRange (readLeadingNumber (text), d); }
+        juce::String kilohertzToText (float v, const Definition&)   { return oneDecimal (v / 1000.0f) + "kHz"; }
+
+        float textToLowPassHz (const juce::String& text, const Definition& d)
+        {
+            auto t = text.toLowerCase().trim();
+
+            if (t.endsWith ("khz"))
+                return limitedToRange (readLeadingNumber (t.dropLastCharacters (3).trim()) * 1000.0, d);
+
+            return limitedToRange (readLeadingNumber (t), d);
+        }
+
+        juce::String linkWindowToText (float v, const Definition&)  { return oneDecimal (v) + " ms"; }
+
+        // "The number, unchanged": the framework limits it to the range afterwards.
+        float textToPlainNumber (const juce::String& text, const Definition&)
+        {
+            const auto v = readLeadingNumber (text);
+            return std::isnan (v) ? 0.0f : (float) v;
+        }
     }
 
-    juce::String millisecondsToText (float v)   { return generalForm (v) + " ms"; }
-    juce::String percentToText (float v)        { return generalForm (v * 100.0f) + " %"; }
-    float textToPercent (const juce::String& text) { return limited (readLeadingNumber (text) * 0.01, 0.0f, 1.0f); }
-    juce::String decibelsToText (float v)       { return oneDecimal (v) + " dB"; }
-    juce::String curveToText (float v)          { return juce::String (roundHalfEven ((double) v * 100.0)); }
-    float textToCurve (const juce::String& text)   { return limited (readLeadingNumber (text) * 0.01, -1.0f, 1.0f); }
-    juce::String hertzToText (float v)          { return juce::String (roundHalfEven ((double) v)) + "Hz"; }
-    float textToHighPassHz (const juce::String& text) { return limited (readLeadingNumber (text), 24.0f, 2000.0f); }
-    juce::String kilohertzToText (float v)      { return oneDecimal (v / 1000.0f) + "kHz"; }
+    using ToText = juce::String (*) (float, const Definition&);
+    using FromText = float (*) (const juce::String&, const Definition&);
 
-    float textToLowPassHz (const juce::String& text)
+    struct TextFunctions
     {
-        auto t = text.toLowerCase().trim();
+        ToText toText;      // nullptr: the framework's own form
+        FromText fromText;
+    };
 
-        if (t.endsWith ("khz"))
-            return limited (readLeadingNumber (t.dropLastCharacters (3).trim()) * 1000.0, 1000.0f, 20000.0f);
-
-        return limited (readLeadingNumber (t), 1000.0f, 20000.0f);
-    }
-
-    juce::String linkWindowToText (float v)     { return oneDecimal (v) + " ms"; }
-    float textToLinkWindow (const juce::String& text) { return limited (readLeadingNumber (text), 2.0f, 40.0f); }
-}
-
-namespace
-{
-    using Float = juce::AudioParameterFloat;
-    using FloatAttributes = juce::AudioParameterFloatAttributes;
-    using Range = juce::NormalisableRange<float>;
-
-    std::unique_ptr<Float> makeFloat (const char* id, const char* name, Range range, float defaultValue,
-                                      juce::String (*toText) (float), float (*fromText) (const juce::String&))
+    TextFunctions textFunctionsOf (ParameterTextForm form)
     {
-        auto attributes = FloatAttributes()
-                              .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
-                              .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); });
-        return std::make_unique<Float> (juce::ParameterID { id, 0 }, name, range, defaultValue, attributes);
+        using F = ParameterTextForm;
+        switch (form)
+        {
+            case F::detail:       return { Text::detailToText, Text::textToDetail };
+            case F::sensitivity:  return { Text::sensitivityToText, Text::textToSensitivity };
+            case F::milliseconds: return { Text::millisecondsToText, Text::textToPlainNumber };
+            case F::percent:      return { Text::percentToText, Text::textToPercent };
+            case F::decibels:     return { Text::decibelsToText, Text::textToPlainNumber };
+            case F::curve:        return { Text::curveToText, Text::textToPercent };
+            case F::hertz:        return { Text::hertzToText, Text::textToRangedNumber };
+            case F::kilohertz:    return { Text::kilohertzToText, Text::textToLowPassHz };
+            case F::linkWindow:   return { Text::linkWindowToText, Text::textToRangedNumber };
+            // The framework's own text, read with our number reader: the
+            // framework's overflows its integers on a long run of digits or a
+            // huge exponent (undefined behaviour), where ours saturates.
+            case F::framework:    break;
+        }
+        return { nullptr, Text::textToPlainNumber };
     }
 
-    // "The number, unchanged": the framework limits it to the range afterwards.
-    float textToPlainNumber (const juce::String& text)
+    std::unique_ptr<juce::RangedAudioParameter> makeNumber (const Definition& d)
     {
-        const auto v = readLeadingNumber (text);
-        return std::isnan (v) ? 0.0f : (float) v;
+        const auto text = textFunctionsOf (d.text);
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withValueFromStringFunction ([&d, text] (const juce::String& t) { return text.fromText (t, d); });
+        if (text.toText != nullptr)
+            attributes = attributes.withStringFromValueFunction ([&d, text] (float v, int) { return text.toText (v, d); });
+
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { d.id, 0 }, d.name,
+                                                            juce::NormalisableRange<float> (d.start, d.end, d.step, d.skew),
+                                                            d.defaultValue, attributes);
     }
 
-    // The framework's own text forms, read with our number reader: the
-    // framework's overflows its integers on a long run of digits or a huge
-    // exponent (undefined behaviour), where ours saturates.
-    std::unique_ptr<Float> makeFloatWithDefaultText (const char* id, const char* name, Range range, float defaultValue)
-    {
-        auto attributes = FloatAttributes().withValueFromStringFunction ([] (const juce::String& t) { return textToPlainNumber (t); });
-        return std::make_unique<Float> (juce::ParameterID { id, 0 }, name, range, defaultValue, attributes);
-    }
-
-    std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
+    std::unique_ptr<juce::RangedAudioParameter> makeToggle (const Definition& d)
     {
         auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction ([] (const juce::String& text)
         {
@@ -223,44 +207,41 @@ namespace
                     return false;
             return std::trunc (readLeadingNumber (text)) != 0.0;   // the whole-number part, as the framework reads it
         });
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false, attributes);
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { d.id, 0 }, d.name, d.defaultValue > 0.5f, attributes);
     }
 
-    std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name,
-                                                            const juce::StringArray& choices, int defaultIndex)
+    std::unique_ptr<juce::RangedAudioParameter> makeChoice (const Definition& d)
     {
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, defaultIndex);
+        juce::StringArray choices;
+        for (int i = 0; i < d.choiceCount; ++i)
+            choices.add (d.choices[(size_t) i]);
+        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { d.id, 0 }, d.name, choices, (int) d.defaultValue);
     }
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    namespace P = ParameterIds;
-    namespace T = ParameterText;
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makeFloat (P::detail, "Threshold", Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, T::detailToText, T::textToDetail),
-                makeFloat (P::sensitivity, "Sensitivity", Range (0.0f, 0.8f, 0.001f, 1.0f), 0.4f, T::sensitivityToText, T::textToSensitivity),
-                makeFloat (P::retrigger, "ReTrigger", Range (8.0f, 250.0f, 1.0f, 1.0f), 15.0f, T::millisecondsToText, textToPlainNumber),
-                makeFloat (P::leveling, "Leveling", Range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f, T::percentToText, T::textToPercent),
-                makeFloat (P::mix, "Mix", Range (0.0f, 1.0f, 0.001f, 1.0f), 1.0f, T::percentToText, T::textToPercent),
-                makeFloat (P::output, "Output", Range (-24.0f, 12.0f, 0.1f, 1.0f), 0.0f, T::decibelsToText, textToPlainNumber),
-                makeBool (P::phaseInvert, "Phase Invert"),
-                makeBool (P::bypass, "Bypass"),
-                makeFloat (P::velocityCurve, "Velocity Curve", Range (-1.0f, 1.0f, 0.001f, 1.0f), 0.0f, T::curveToText, T::textToCurve),
-                makeFloatWithDefaultText (P::velocityRangeStart, "Velocity Range Start", Range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f),
-                makeFloatWithDefaultText (P::velocityRangeEnd, "Velocity Range End", Range (0.0f, 1.0f, 0.001f, 1.0f), 1.0f),
-                makeChoice (P::rrMode, "RR Mode", { "Cycle", "Random", "Random No-Repeat" }, 0),
-                makeChoice (P::rrReset, "RR Reset", { "Off", "Host Transport", "Threshold Timeout" }, 1),
-                makeFloat (P::inputHPF, "Input HPF", Range (24.0f, 2000.0f, 0.0f, 0.35f), 58.0f, T::hertzToText, T::textToHighPassHz),
-                makeFloat (P::inputLPF, "Input LPF", Range (1000.0f, 20000.0f, 0.0f, 0.35f), 20000.0f, T::kilohertzToText, T::textToLowPassHz),
-                makeFloat (P::sidechainGate, "Sidechain Gate", Range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f, T::percentToText, T::textToPercent),
-                makeBool (P::instanceLinkEnable, "Instance Link Enable"),
-                makeFloat (P::instanceLinkWindowMs, "Instance Link Window", Range (2.0f, 40.0f, 0.1f, 1.0f), 14.0f, T::linkWindowToText, T::textToLinkWindow),
-                makeChoice (P::instanceLinkMode, "Instance Link Mode", { "Hard", "Off" }, 1));
+    for (const auto& d : parameterTable)
+    {
+        switch (d.kind)
+        {
+            case ParameterKind::number: layout.add (makeNumber (d)); break;
+            case ParameterKind::toggle: layout.add (makeToggle (d)); break;
+            case ParameterKind::choice: layout.add (makeChoice (d)); break;
+        }
+    }
 
     return layout;
+}
+
+EngineParameters engineParametersOf (juce::AudioProcessorValueTreeState& tree)
+{
+    EngineParameters p;
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        p.values[i] = tree.getRawParameterValue (parameterTable[i].id);
+    return p;
 }
 
 } // namespace vembrik

@@ -16,8 +16,9 @@ juce::AudioProcessor::BusesProperties NewProjectAudioProcessor::makeBuses()
 NewProjectAudioProcessor::NewProjectAudioProcessor (EditorFactory makeEditor)
     : AudioProcessor (makeBuses()),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), vembrik::createParameterLayout()),
-      engine (vembrik::EngineParameters::fromTree (parameters), inbox, linkIdentity),
-      editorFactory (makeEditor)
+      editorFactory (makeEditor),
+      engine (vembrik::engineParametersOf (parameters), inbox, linkIdentity),
+      editorConnection (*this, parameters, engine, inbox)
 {
     setLatencySamples (engine.getHistoryLength());
 
@@ -75,7 +76,7 @@ bool NewProjectAudioProcessor::isMidiEffect() const             { return false; 
 
 juce::AudioProcessorEditor* NewProjectAudioProcessor::createEditor()
 {
-    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+    return editorFactory != nullptr ? editorFactory (*this, editorConnection) : nullptr;
 }
 
 bool NewProjectAudioProcessor::hasEditor() const                { return editorFactory != nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Parameters.h"
+#include "core/ProcessorEditorConnection.h"
 #include "engine/EngineInbox.h"
 #include "engine/TriggerEngine.h"
 #include "link/InstanceLinkIdentity.h"
@@ -13,8 +14,11 @@
 #include <mutex>
 #include <utility>
 
+namespace vembrik { struct ProcessorInternals; }
+
 // The object a host creates for each instance: a thin adapter between the
-// host and the engine pieces below it.
+// host and the engine pieces below it. The window reaches it only through
+// `getEditorConnection`.
 class NewProjectAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -27,7 +31,7 @@ public:
     // The window is built in a library above the processor's: whoever creates
     // a processor for a host hands it the function that opens one. Without it
     // the processor has no editor.
-    using EditorFactory = juce::AudioProcessorEditor* (*) (NewProjectAudioProcessor&);
+    using EditorFactory = juce::AudioProcessorEditor* (*) (juce::AudioProcessor&, vembrik::EditorConnection&);
 
     explicit NewProjectAudioProcessor (EditorFactory editorFactory = nullptr);
     ~NewProjectAudioProcessor() override;
@@ -92,11 +96,6 @@ public:
     // This instance's place among the linked instances of the process.
     vembrik::InstanceLinkIdentity linkIdentity;
 
-    // The current layer set, the preview buffer, and the flags and requests the
-    // audio thread consumes.
-    vembrik::EngineInbox inbox;
-    vembrik::TriggerEngine engine;
-
     //==============================================================================
     // Instance link (message thread).
     juce::String getInstanceLinkName() const                          { return linkIdentity.getInstanceLinkName(); }
@@ -106,12 +105,23 @@ public:
     uint64_t getInstanceLinkId() const noexcept                       { return linkIdentity.getInstanceLinkId(); }
     int getInstanceLinkSlot() const noexcept                          { return linkIdentity.getInstanceLinkSlot(); }
 
-    int chooseVoiceIndex() const noexcept   { return engine.chooseVoiceIndex(); }
+    //==============================================================================
+    // The window's door: everything an editor may use of this processor.
+    vembrik::EditorConnection& getEditorConnection() noexcept         { return editorConnection; }
 
 private:
     static BusesProperties makeBuses();
 
     const EditorFactory editorFactory;
+
+    // Tests and offline tools look inside through ProcessorInternals.
+    friend struct vembrik::ProcessorInternals;
+
+    // The current layer set, the preview buffer, and the flags and requests the
+    // audio thread consumes.
+    vembrik::EngineInbox inbox;
+    vembrik::TriggerEngine engine;
+    vembrik::ProcessorEditorConnection editorConnection;
 
     // Overlapping loads (a host preparing on another thread while the user
     // loads files) run one after the other.

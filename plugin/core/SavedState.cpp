@@ -12,7 +12,7 @@ namespace
     namespace Keys
     {
         const juce::Identifier selectedSampleFiles ("selectedSampleFiles");
-        const juce::Identifier selectedSampleFile ("selectedSampleFile");   // written by earlier versions
+        const juce::Identifier selectedSampleFile ("selectedSampleFile");   // earlier versions' single file; read, never written
         const juce::Identifier lastDirectory ("lastDirectory");
         const juce::Identifier instanceLinkId ("instanceLinkId");
         const juce::Identifier instanceLinkName ("instanceLinkName");
@@ -107,11 +107,17 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (child.hasProperty (valueKey) && child.getProperty (valueKey).isString())
             child.setProperty (valueKey, vembrik::readLeadingNumber (child.getProperty (valueKey).toString()), nullptr);
 
+    auto text = [&tree] (const juce::Identifier& key) { return tree.getProperty (key).toString(); };
+
+    // The older single-file key is read here and nowhere else: carried on in
+    // the tree, the next save would hand it to every later restore, and a
+    // sample the user replaced or cleared would come back.
+    const auto olderFile = text (Keys::selectedSampleFile);
+    tree.removeProperty (Keys::selectedSampleFile, nullptr);
+
     parameters.replaceState (tree);
 
-    auto text = [&tree] (const juce::Identifier& key) { return tree.getProperty (key).toString(); };
     const auto files = text (Keys::selectedSampleFiles);
-    const auto olderFile = text (Keys::selectedSampleFile);
     const auto folder = text (Keys::lastDirectory);
     const auto idText = text (Keys::instanceLinkId).trim();
     const auto name = text (Keys::instanceLinkName);
@@ -135,13 +141,14 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder.trim()))
         lastDirectory = juce::File (folder.trim()).getFullPathName();
 
+    // A list decides alone, even when none of its files exists any more: then
+    // nothing loads and the samples loaded before stay. Only a block without
+    // a list (an earlier version's) falls back to its one file.
+    const auto listed = files.isNotEmpty() ? juce::StringArray::fromLines (files) : juce::StringArray (olderFile);
+
     juce::Array<juce::File> toLoad;
-    if (files.isNotEmpty())
-        for (const auto& line : juce::StringArray::fromLines (files))
-            if (auto file = existingFile (line))
-                toLoad.add (*file);
-    if (toLoad.isEmpty() && olderFile.isNotEmpty())
-        if (auto file = existingFile (olderFile))
+    for (const auto& path : listed)
+        if (auto file = existingFile (path))
             toLoad.add (*file);
 
     if (! toLoad.isEmpty())

@@ -6,13 +6,6 @@
 namespace vembrik
 {
 
-void AnalysisFeed::reset() noexcept
-{
-    scopeWriteIndex.store (0, std::memory_order_release);
-    scopeReadIndex.store (0, std::memory_order_release);
-    resetAccumulator();
-}
-
 void AnalysisFeed::resetAccumulator() noexcept
 {
     accumulator = {};
@@ -77,56 +70,46 @@ bool AnalysisFeed::accumulate (const Sample& s, const Completion& c) noexcept
 
 void AnalysisFeed::write (const ScopeColumn& record) noexcept
 {
-    const auto w = scopeWriteIndex.load (std::memory_order_relaxed);
-    const auto next = (w + 1) % ringSize;
-    if (next == scopeReadIndex.load (std::memory_order_acquire))
-        scopeReadIndex.store ((next + 1) % ringSize, std::memory_order_release);   // drop the oldest
+    const auto n = scopeWriteIndex.load (std::memory_order_relaxed);
 
     uint32_t words[wordsPerRecord];
     std::memcpy (words, &record, sizeof (record));
 
-    auto& slot = scopeColumns[(size_t) w];
-    const auto sequence = slot.sequence.load (std::memory_order_relaxed);
-    slot.sequence.store (sequence + 1, std::memory_order_relaxed);     // odd: being written
+    // Marked before the words change, and the fence keeps it so: a reader
+    // that sees any new word sees this mark when it checks the sequence again.
+    auto& slot = scopeColumns[(size_t) (n % ringSize)];
+    slot.sequence.store (beingWritten (n), std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
     for (int i = 0; i < wordsPerRecord; ++i)
         slot.words[(size_t) i].store (words[i], std::memory_order_relaxed);
-    slot.sequence.store (sequence + 2, std::memory_order_release);
+    slot.sequence.store (holdsWhole (n), std::memory_order_release);
 
-    scopeWriteIndex.store (next, std::memory_order_release);
+    scopeWriteIndex.store (n + 1, std::memory_order_release);
+}
+
+bool AnalysisFeed::copyRecord (uint64_t record, ScopeColumn& out) const noexcept
+{
+    const auto& slot = scopeColumns[(size_t) (record % ringSize)];
+    if (slot.sequence.load (std::memory_order_acquire) != holdsWhole (record))
+        return false;
+
+    uint32_t words[wordsPerRecord];
+    for (int i = 0; i < wordsPerRecord; ++i)
+        words[i] = slot.words[(size_t) i].load (std::memory_order_relaxed);
+
+    // Had a rewrite touched any word we read, the sequence would have moved.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (slot.sequence.load (std::memory_order_relaxed) != holdsWhole (record))
+        return false;
+
+    std::memcpy (&out, words, sizeof (ScopeColumn));
+    return true;
 }
 
 int AnalysisFeed::drain (ScopeColumn* out, int maxRecords) noexcept
 {
-    const auto start = scopeReadIndex.load (std::memory_order_acquire);
-    const auto end = scopeWriteIndex.load (std::memory_order_acquire);
-    auto r = start;
     int copied = 0;
-
-    while (r != end && copied < std::min (maxRecords, maxRecordsPerDrain))
-    {
-        auto& slot = scopeColumns[(size_t) r];
-        const auto before = slot.sequence.load (std::memory_order_acquire);
-        uint32_t words[wordsPerRecord];
-        for (int i = 0; i < wordsPerRecord; ++i)
-            words[i] = slot.words[(size_t) i].load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
-        const auto after = slot.sequence.load (std::memory_order_relaxed);
-
-        // A slot rewritten during the copy, or one the producer has dropped
-        // since (the read index moved past it), is not used.
-        const auto readNow = scopeReadIndex.load (std::memory_order_acquire);
-        const auto dropped = ((r - start + ringSize) % ringSize) < ((readNow - start + ringSize) % ringSize);
-        if (before == after && (before & 1u) == 0 && ! dropped)
-            std::memcpy (&out[copied++], words, sizeof (ScopeColumn));
-
-        r = (r + 1) % ringSize;
-    }
-
-    // Leave the index alone if the producer moved it meanwhile.
-    auto expected = start;
-    scopeReadIndex.compare_exchange_strong (expected, r, std::memory_order_release, std::memory_order_relaxed);
-    return copied;
+    return drain (maxRecords, [&] (const ScopeColumn& record) { out[copied++] = record; });
 }
 
 } // namespace vembrik

@@ -1,34 +1,59 @@
 #include "engine/EngineParameters.h"
 
-#include "core/Parameters.h"
+#include <cmath>
 
 namespace vembrik
 {
 
-EngineParameters EngineParameters::fromTree (juce::AudioProcessorValueTreeState& tree)
+float EngineParameters::read (ParameterIndex index) const noexcept
 {
-    namespace P = ParameterIds;
-    auto raw = [&tree] (const char* id) { return tree.getRawParameterValue (id); };
+    const auto& definition = definitionOf (index);
+    const auto* source = values[(size_t) index];
+    return limitToParameter (definition, source != nullptr ? source->load (std::memory_order_relaxed)
+                                                           : definition.defaultValue);
+}
 
+OwnedEngineParameters::OwnedEngineParameters() noexcept
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i].store (parameterTable[i].defaultValue);
+}
+
+EngineParameters OwnedEngineParameters::pointers() const noexcept
+{
     EngineParameters p;
-    p.detail = raw (P::detail);
-    p.sensitivity = raw (P::sensitivity);
-    p.retrigger = raw (P::retrigger);
-    p.leveling = raw (P::leveling);
-    p.mix = raw (P::mix);
-    p.output = raw (P::output);
-    p.phaseInvert = raw (P::phaseInvert);
-    p.velocityCurve = raw (P::velocityCurve);
-    p.velocityRangeStart = raw (P::velocityRangeStart);
-    p.velocityRangeEnd = raw (P::velocityRangeEnd);
-    p.rrMode = raw (P::rrMode);
-    p.rrReset = raw (P::rrReset);
-    p.inputHPF = raw (P::inputHPF);
-    p.inputLPF = raw (P::inputLPF);
-    p.sidechainGate = raw (P::sidechainGate);
-    p.instanceLinkWindowMs = raw (P::instanceLinkWindowMs);
-    p.instanceLinkMode = raw (P::instanceLinkMode);
+    for (size_t i = 0; i < values.size(); ++i)
+        p.values[i] = &values[i];
     return p;
+}
+
+BlockParameters BlockParameters::read (const EngineParameters& source) noexcept
+{
+    using P = ParameterIndex;
+    BlockParameters b;
+    b.detail = source.read (P::detail);
+    b.sensitivity = source.read (P::sensitivity);
+    b.retriggerMs = source.read (P::retrigger);
+    b.leveling = source.read (P::leveling);
+    b.velocityCurve = source.read (P::velocityCurve);
+    b.velocityRangeStart = source.read (P::velocityRangeStart);
+    b.velocityRangeEnd = source.read (P::velocityRangeEnd);
+    b.rrMode = (int) source.read (P::rrMode);
+    b.rrReset = (int) source.read (P::rrReset);
+    b.inputHPF = source.read (P::inputHPF);
+    b.inputLPF = source.read (P::inputLPF);
+    b.sidechainGate = source.read (P::sidechainGate);
+    b.instanceLinkMode = (int) source.read (P::instanceLinkMode);
+    b.instanceLinkWindowMs = source.read (P::instanceLinkWindowMs);
+    b.mix = source.read (P::mix);
+    b.outputGain = decibelsToGain (source.read (P::output));
+    b.phaseInvert = source.read (P::phaseInvert) > 0.5f;
+    return b;
+}
+
+float BlockParameters::decibelsToGain (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels / 20.0f);
 }
 
 } // namespace vembrik

@@ -1,52 +1,64 @@
 #pragma once
 
-#include <atomic>
+#include "engine/ParameterTable.h"
 
-namespace juce { class AudioProcessorValueTreeState; }
+#include <array>
+#include <atomic>
 
 namespace vembrik
 {
 
-// The raw parameter values the audio thread reads once per block. The
-// processor points them at its parameter tree; tests can own the values.
+// The raw parameter values the audio thread reads once per block, one per
+// parameter in host order. The processor points them at its parameter tree;
+// tests can own the values.
 struct EngineParameters
 {
-    const std::atomic<float>* detail = nullptr;
-    const std::atomic<float>* sensitivity = nullptr;
-    const std::atomic<float>* retrigger = nullptr;
-    const std::atomic<float>* leveling = nullptr;
-    const std::atomic<float>* mix = nullptr;
-    const std::atomic<float>* output = nullptr;
-    const std::atomic<float>* phaseInvert = nullptr;
-    const std::atomic<float>* velocityCurve = nullptr;
-    const std::atomic<float>* velocityRangeStart = nullptr;
-    const std::atomic<float>* velocityRangeEnd = nullptr;
-    const std::atomic<float>* rrMode = nullptr;
-    const std::atomic<float>* rrReset = nullptr;
-    const std::atomic<float>* inputHPF = nullptr;
-    const std::atomic<float>* inputLPF = nullptr;
-    const std::atomic<float>* sidechainGate = nullptr;
-    const std::atomic<float>* instanceLinkWindowMs = nullptr;
-    const std::atomic<float>* instanceLinkMode = nullptr;
+    std::array<const std::atomic<float>*, (size_t) parameterCount> values {};
 
-    static EngineParameters fromTree (juce::AudioProcessorValueTreeState& tree);
+    // The value the engine works with: the parameter's default when it has no
+    // source, limited to its range, a choice rounded to its index.
+    float read (ParameterIndex index) const noexcept;
 };
 
 // Parameter values owned outside a parameter tree, at their defaults.
-struct OwnedEngineParameters
+class OwnedEngineParameters
 {
-    std::atomic<float> detail { 0.5f }, sensitivity { 0.4f }, retrigger { 15.0f }, leveling { 0.0f },
-                       mix { 1.0f }, output { 0.0f }, phaseInvert { 0.0f }, velocityCurve { 0.0f },
-                       velocityRangeStart { 0.0f }, velocityRangeEnd { 1.0f }, rrMode { 0.0f }, rrReset { 1.0f },
-                       inputHPF { 58.0f }, inputLPF { 20000.0f }, sidechainGate { 0.0f },
-                       instanceLinkWindowMs { 14.0f }, instanceLinkMode { 1.0f };
+public:
+    OwnedEngineParameters() noexcept;
 
-    EngineParameters pointers() const noexcept
-    {
-        return { &detail, &sensitivity, &retrigger, &leveling, &mix, &output, &phaseInvert, &velocityCurve,
-                 &velocityRangeStart, &velocityRangeEnd, &rrMode, &rrReset, &inputHPF, &inputLPF, &sidechainGate,
-                 &instanceLinkWindowMs, &instanceLinkMode };
-    }
+    std::atomic<float>& operator[] (ParameterIndex index) noexcept    { return values[(size_t) index]; }
+
+    EngineParameters pointers() const noexcept;
+
+private:
+    std::array<std::atomic<float>, (size_t) parameterCount> values;
+};
+
+// The block's parameter values, read once at the start of the block.
+struct BlockParameters
+{
+    float detail = defaultValueOf (ParameterIndex::detail);
+    float sensitivity = defaultValueOf (ParameterIndex::sensitivity);
+    float retriggerMs = defaultValueOf (ParameterIndex::retrigger);
+    float leveling = defaultValueOf (ParameterIndex::leveling);
+    float velocityCurve = defaultValueOf (ParameterIndex::velocityCurve);
+    float velocityRangeStart = defaultValueOf (ParameterIndex::velocityRangeStart);
+    float velocityRangeEnd = defaultValueOf (ParameterIndex::velocityRangeEnd);
+    int rrMode = (int) defaultValueOf (ParameterIndex::rrMode);
+    int rrReset = (int) defaultValueOf (ParameterIndex::rrReset);
+    float inputHPF = defaultValueOf (ParameterIndex::inputHPF);
+    float inputLPF = defaultValueOf (ParameterIndex::inputLPF);
+    float sidechainGate = defaultValueOf (ParameterIndex::sidechainGate);
+    int instanceLinkMode = (int) defaultValueOf (ParameterIndex::instanceLinkMode);
+    float instanceLinkWindowMs = defaultValueOf (ParameterIndex::instanceLinkWindowMs);
+    float mix = defaultValueOf (ParameterIndex::mix);
+    float outputGain = decibelsToGain (defaultValueOf (ParameterIndex::output));
+    bool phaseInvert = defaultValueOf (ParameterIndex::phaseInvert) > 0.5f;
+
+    static BlockParameters read (const EngineParameters& source) noexcept;
+
+    // 10^(dB / 20).
+    static float decibelsToGain (float decibels) noexcept;
 };
 
 } // namespace vembrik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PlainNumbers.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -14,13 +16,6 @@ inline float smoothingCoefficient (double seconds, double rate) noexcept
     if (! (product > 0.0))
         return 1.0f;
     return 1.0f - std::exp (-1.0f / (float) product);
-}
-
-// Rounding to the nearest integer with exact halves to the even neighbour, as
-// everywhere in the engine (the default floating-point rounding mode).
-inline int64_t roundHalfEven (double v) noexcept
-{
-    return (int64_t) std::nearbyint (v);
 }
 
 // Sample count of a duration: n(t) = max(1, round(t · rate)).

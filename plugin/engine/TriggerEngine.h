@@ -35,19 +35,6 @@ struct BlockLayout
     int outputChannels = 2;
 };
 
-// The block's parameter values, read once at the start of the block.
-struct BlockParameters
-{
-    float detail = 0.5f, sensitivity = 0.4f, retriggerMs = 15.0f, leveling = 0.0f;
-    float velocityCurve = 0.0f, velocityRangeStart = 0.0f, velocityRangeEnd = 1.0f;
-    int rrMode = 0, rrReset = 1;
-    float inputHPF = 58.0f, inputLPF = 20000.0f, sidechainGate = 0.0f;
-    int instanceLinkMode = 1;
-    float instanceLinkWindowMs = 14.0f;
-    float mix = 1.0f, outputGain = 1.0f;
-    bool phaseInvert = false;
-};
-
 // The values the analysis feed and the editor read about the last hit.
 struct HitReport
 {
@@ -93,7 +80,8 @@ public:
     int64_t lastBlockPosition = -1;
     bool hasLastBlockPosition = false;
     int32_t blockCounter = 0;
-    float appliedHighPassHz = 58.0f, appliedLowPassHz = 20000.0f;
+    float appliedHighPassHz = defaultValueOf (ParameterIndex::inputHPF);
+    float appliedLowPassHz = defaultValueOf (ParameterIndex::inputLPF);
 
     FilterBank filters;
     TransientDetector detector;
@@ -116,13 +104,60 @@ public:
     void updateProcessingTimeConstants() noexcept;
 
 private:
+    // Where the block's samples come from and go to.
+    struct BlockChannels
+    {
+        int bufferChannels = 0, numSamples = 0;
+        int inputChannels = 1;          // main input channels used: 1 or 2
+        int keyChannels = 0;            // sidechain channels used: 0 to 2
+        const float* input[2] {};       // channel 1 null for a mono input
+        const float* key[2] {};
+        float* output[2] {};            // channel 1 null for a mono output
+        float* dry[2] {};               // the dry delay, per input channel
+    };
+
+    // What one sample carries along the road of a hit.
+    struct SampleValues
+    {
+        float x[2] {};                  // the input, a non-finite sample read as silence
+        float inputPeak = 0.0f;         // largest |x|
+        float signedPeak = 0.0f;        // the x of largest magnitude, sign kept
+        float gate = 1.0f, key = 1.0f;  // the gate's gain g and the key's factor k
+        DetectionInput detection;
+        float delayed[2] {};            // the dry delay's output
+    };
+
+    struct BlockPeaks
+    {
+        float input = 0.0f, output = 0.0f;
+    };
+
+    enum class TransportReset { start, jumpBack };
+
     void handleTransport (const HostTransport& transport) noexcept;
-    void transportStartReset() noexcept;
-    void jumpBackReset() noexcept;
+    void resetForTransport (TransportReset kind) noexcept;
+    // Finds the block's channels, and clears the outputs that carry no input.
+    BlockChannels locateChannels (juce::AudioBuffer<float>& buffer, const BlockLayout& layout) noexcept;
+    void borrowLayerSet() noexcept;
+    void takeRequests() noexcept;       // the flags the message thread raised since the last block
+    void releaseBorrowed() noexcept;
     void readParameters() noexcept;
     void updateFilterCutoffs() noexcept;
     void prepareBlockValues (const LayerSet* set, int keyChannels) noexcept;
     void serveCellRequest (const LayerSet* set) noexcept;
+
+    void processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
+                       BlockPeaks& peaks) noexcept;
+    void processSample (const BlockChannels& io, int n, int64_t engineTime, BlockPeaks& peaks) noexcept;
+    void restartPreviewWhenPublished() noexcept;
+    void readInput (const BlockChannels& io, int n, SampleValues& v) noexcept;
+    void filterAndDelay (const BlockChannels& io, SampleValues& v) noexcept;
+    void takeOnsetCandidate (int64_t engineTime) noexcept;
+    void keepForMix (const BlockChannels& io, const SampleValues& v) noexcept;
+    void accumulateAnalysis (const SampleValues& v, int64_t engineTime) noexcept;
+    void advanceHistory() noexcept;
+    void renderVoices (int chunkLength) noexcept;
+    void mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
 
     void updateWaitingHits (float gatedPeak, const LayerSet* set) noexcept;
     void fireHead (PendingHit& head, const LayerSet& set) noexcept;
@@ -146,6 +181,7 @@ private:
     const LayerSet* blockLayers = nullptr;
     const juce::AudioBuffer<float>* blockPreview = nullptr;
     bool hasLayers = false;
+    bool feedOpen = false;          // an editor is open: the analysis feed runs
 };
 
 } // namespace vembrik

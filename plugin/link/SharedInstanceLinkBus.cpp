@@ -196,7 +196,7 @@ std::vector<InstanceLinkEndpoint> listInstanceLinkEndpoints (const InstanceLinkB
         if (name.isEmpty())
             name = "INST-" + juce::String (i + 1).paddedLeft ('0', 2);
 
-        endpoints.push_back ({ id, name });
+        endpoints.push_back ({ id, name, i });
     }
 
     return endpoints;

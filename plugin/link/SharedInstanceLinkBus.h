@@ -104,6 +104,7 @@ struct InstanceLinkEndpoint
 {
     uint64_t id = 0;
     juce::String name;
+    int slot = -1;      // its place on the bus, 0…31
 };
 
 // True for 0 (never a valid identifier), or when a slot other than

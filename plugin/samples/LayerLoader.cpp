@@ -135,61 +135,58 @@ namespace
     {
         return juce::File (path).getFileName();
     }
-}
 
-std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& input, double currentSampleRate)
-{
-    if (input.isEmpty())
-        return std::nullopt;
+    // A column is a list of indexes into the loaded layers, in row order.
+    using Columns = std::vector<std::vector<size_t>>;
 
-    // Accepting: existing supported files, each path once (letter case ignored).
-    juce::Array<juce::File> accepted;
-    for (const auto& file : input)
+    // Existing supported files, each path once (letter case ignored).
+    juce::Array<juce::File> acceptedFiles (const juce::Array<juce::File>& input)
     {
-        if (! isSupportedSampleFile (file))
-            continue;
-        const auto path = file.getFullPathName();
-        if (std::any_of (accepted.begin(), accepted.end(), [&] (const juce::File& f) { return f.getFullPathName().equalsIgnoreCase (path); }))
-            continue;
-        accepted.add (file);
+        juce::Array<juce::File> accepted;
+        for (const auto& file : input)
+        {
+            if (! isSupportedSampleFile (file))
+                continue;
+            const auto path = file.getFullPathName();
+            if (std::any_of (accepted.begin(), accepted.end(), [&] (const juce::File& f) { return f.getFullPathName().equalsIgnoreCase (path); }))
+                continue;
+            accepted.add (file);
+        }
+        return accepted;
     }
 
-    // Decoding, with one more try for the files that failed the first time.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::vector<LoadedLayer> loaded;
-    juce::Array<juce::File> retry;
-    for (const auto& file : accepted)
+    // Decoded in input order, with one more try, after the others, for the
+    // files that failed the first time.
+    std::vector<LoadedLayer> decodeAll (const juce::Array<juce::File>& files, double currentSampleRate)
     {
-        if (auto layer = loadOne (file, formats, currentSampleRate))
-            loaded.push_back (std::move (*layer));
-        else
-            retry.add (file);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::vector<LoadedLayer> loaded;
+        juce::Array<juce::File> retry;
+        for (const auto& file : files)
+        {
+            if (auto layer = loadOne (file, formats, currentSampleRate))
+                loaded.push_back (std::move (*layer));
+            else
+                retry.add (file);
+        }
+        for (const auto& file : retry)
+            if (auto layer = loadOne (file, formats, currentSampleRate))
+                loaded.push_back (std::move (*layer));
+        return loaded;
     }
-    for (const auto& file : retry)
-        if (auto layer = loadOne (file, formats, currentSampleRate))
-            loaded.push_back (std::move (*layer));
 
-    if (loaded.empty())
-        return std::nullopt;
+    LayerLoadResult::Mode groupingModeOf (const std::vector<LoadedLayer>& loaded)
+    {
+        const auto tagged = (size_t) std::count_if (loaded.begin(), loaded.end(), [] (const LoadedLayer& l) { return l.velocityTag >= 0; });
+        return tagged == loaded.size() ? LayerLoadResult::Mode::tags
+             : tagged == 0             ? LayerLoadResult::Mode::loudness
+                                       : LayerLoadResult::Mode::mixed;
+    }
 
-    std::stable_sort (loaded.begin(), loaded.end(), [] (const LoadedLayer& a, const LoadedLayer& b)
-                      { return a.filePath.compare (b.filePath) < 0; });
-
-    LayerLoadResult result;
-    const auto loudest = std::max_element (loaded.begin(), loaded.end(), [] (const LoadedLayer& a, const LoadedLayer& b)
-                                           { return a.rms < b.rms; });   // the first in path order on a tie
-    result.transientPreview = transientOverview (*loudest);
-
-    const auto tagged = (size_t) std::count_if (loaded.begin(), loaded.end(), [] (const LoadedLayer& l) { return l.velocityTag >= 0; });
-    result.mode = tagged == loaded.size() ? LayerLoadResult::Mode::tags
-                : tagged == 0             ? LayerLoadResult::Mode::loudness
-                                          : LayerLoadResult::Mode::mixed;
-
-    // The columns, each a list of indexes into `loaded` in row order.
-    std::vector<std::vector<size_t>> columns;
-
-    if (result.mode == LayerLoadResult::Mode::tags)
+    // Every file tagged: a column per distinct velocity tag, rows ordered by
+    // round-robin tag, then by RMS, then by file name.
+    Columns columnsByTags (const std::vector<LoadedLayer>& loaded)
     {
         std::vector<int> tags;
         for (const auto& l : loaded)
@@ -198,7 +195,7 @@ std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& inp
         tags.erase (std::unique (tags.begin(), tags.end()), tags.end());
         const auto m = (int) tags.size();
 
-        columns.resize ((size_t) std::min (m, maxColumns));
+        Columns columns ((size_t) std::min (m, maxColumns));
         for (size_t i = 0; i < loaded.size(); ++i)
         {
             const auto tagIndex = (int) (std::lower_bound (tags.begin(), tags.end(), loaded[i].velocityTag) - tags.begin());
@@ -216,8 +213,12 @@ std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& inp
                     return x.rms < y.rms;
                 return fileNameOf (x.filePath).compare (fileNameOf (y.filePath)) < 0;
             });
+        return columns;
     }
-    else if (result.mode == LayerLoadResult::Mode::loudness)
+
+    // No file tagged: sorted by loudness score and grouped where the scores
+    // leave a gap wider than the spread of the set suggests.
+    Columns columnsByLoudness (const std::vector<LoadedLayer>& loaded)
     {
         std::vector<size_t> order (loaded.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -247,7 +248,7 @@ std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& inp
         const auto spread = count < 8 ? range : std::max (percentile (0.9) - percentile (0.1), 0.25f * range);
         const auto gap = 1.25f * juce::jlimit (1.0f, 4.5f, spread / 8.0f);
 
-        std::vector<std::vector<size_t>> groups;
+        Columns groups;
         float anchor = 0.0f;
         for (size_t i = 0; i < count; ++i)
         {
@@ -260,67 +261,103 @@ std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& inp
         }
 
         const auto u = (int) groups.size();
-        columns.resize ((size_t) std::min (u, maxColumns));
+        Columns columns ((size_t) std::min (u, maxColumns));
         for (int k = 0; k < u; ++k)
         {
             auto& column = columns[(size_t) proportionalColumn (k, u)];
             column.insert (column.end(), groups[(size_t) k].begin(), groups[(size_t) k].end());
         }
+        return columns;
     }
-    else
+
+    // Tagged and untagged files together: one file per column, quietest
+    // first; what does not fit in the matrix is left out.
+    Columns columnsByRms (const std::vector<LoadedLayer>& loaded)
     {
         std::vector<size_t> order (loaded.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return loaded[a].rms < loaded[b].rms; });
+
+        Columns columns;
         for (size_t i = 0; i < std::min (order.size(), (size_t) maxColumns); ++i)
             columns.push_back ({ order[i] });
+        return columns;
     }
 
-    // Column statistics and the matrix itself.
-    auto set = std::make_shared<LayerSet>();
-    const auto columnCount = columns.size();
-    std::vector<float> averageRms (columnCount, 0.0f), columnPeak (columnCount, 0.0f);
-    for (size_t c = 0; c < columnCount; ++c)
+    // The matrix with its column statistics; the layers' audio moves into it
+    // and their paths into `selectedSampleFiles`, softest column first.
+    std::shared_ptr<LayerSet> assembleLayerSet (std::vector<LoadedLayer>& loaded, const Columns& columns,
+                                                LayerLoadResult::Mode mode, juce::StringArray& selectedSampleFiles)
     {
-        double sum = 0.0;
-        for (auto i : columns[c])
+        auto set = std::make_shared<LayerSet>();
+        const auto columnCount = columns.size();
+        std::vector<float> averageRms (columnCount, 0.0f), columnPeak (columnCount, 0.0f);
+        for (size_t c = 0; c < columnCount; ++c)
         {
-            sum += loaded[i].rms;
-            columnPeak[c] = std::max (columnPeak[c], loaded[i].peak);
+            double sum = 0.0;
+            for (auto i : columns[c])
+            {
+                sum += loaded[i].rms;
+                columnPeak[c] = std::max (columnPeak[c], loaded[i].peak);
+            }
+            averageRms[c] = columns[c].empty() ? 0.0f : (float) (sum / (double) columns[c].size());
         }
-        averageRms[c] = columns[c].empty() ? 0.0f : (float) (sum / (double) columns[c].size());
-    }
-    const auto loudestAverage = *std::max_element (averageRms.begin(), averageRms.end());
-    const auto loudestPeak = *std::max_element (columnPeak.begin(), columnPeak.end());
+        const auto loudestAverage = *std::max_element (averageRms.begin(), averageRms.end());
+        const auto loudestPeak = *std::max_element (columnPeak.begin(), columnPeak.end());
+        const bool mixed = mode == LayerLoadResult::Mode::mixed;
 
-    for (size_t c = 0; c < columnCount; ++c)
-    {
-        const bool empty = columns[c].empty();
-        const auto level = empty ? 0.0f : (loudestAverage <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, averageRms[c] / loudestAverage));
-        const auto peak = empty ? 0.0f : (loudestPeak <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, columnPeak[c] / loudestPeak));
-        set->columnLevels.push_back (level);
-        set->columnPeaks.push_back (peak);
-
-        LayerSet::VelocityBin bin;
-        float loudestInColumn = 0.0f;
-        for (auto i : columns[c])
-            loudestInColumn = std::max (loudestInColumn, loaded[i].rms);
-
-        for (auto i : columns[c])
+        for (size_t c = 0; c < columnCount; ++c)
         {
-            auto& l = loaded[i];
-            const auto layerLevel = loudestInColumn <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, l.rms / loudestInColumn);
-            bin.layerLevels.push_back (result.mode == LayerLoadResult::Mode::mixed ? level : layerLevel);
-            result.selectedSampleFiles.add (l.filePath);
-            bin.layers.push_back ({ std::move (l.buffer), l.sourceSampleRate, l.filePath });
-        }
-        bin.level = result.mode == LayerLoadResult::Mode::mixed ? level : averageRms[c];
-        set->maxVariations = result.mode == LayerLoadResult::Mode::mixed ? 1 : std::max (set->maxVariations, (int) bin.layers.size());
-        set->bins.push_back (std::move (bin));
-    }
+            const bool empty = columns[c].empty();
+            const auto level = empty ? 0.0f : (loudestAverage <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, averageRms[c] / loudestAverage));
+            const auto peak = empty ? 0.0f : (loudestPeak <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, columnPeak[c] / loudestPeak));
+            set->columnLevels.push_back (level);
+            set->columnPeaks.push_back (peak);
 
-    result.set = std::move (set);
+            LayerSet::VelocityBin bin;
+            float loudestInColumn = 0.0f;
+            for (auto i : columns[c])
+                loudestInColumn = std::max (loudestInColumn, loaded[i].rms);
+
+            for (auto i : columns[c])
+            {
+                auto& l = loaded[i];
+                const auto layerLevel = loudestInColumn <= tinyRms ? 1.0f : juce::jlimit (0.0f, 1.0f, l.rms / loudestInColumn);
+                bin.layerLevels.push_back (mixed ? level : layerLevel);
+                selectedSampleFiles.add (l.filePath);
+                bin.layers.push_back ({ std::move (l.buffer), l.sourceSampleRate, l.filePath });
+            }
+            bin.level = mixed ? level : averageRms[c];
+            set->maxVariations = mixed ? 1 : std::max (set->maxVariations, (int) bin.layers.size());
+            set->bins.push_back (std::move (bin));
+        }
+        return set;
+    }
+}
+
+std::optional<LayerLoadResult> buildLayerSet (const juce::Array<juce::File>& input, double currentSampleRate)
+{
+    if (input.isEmpty())
+        return std::nullopt;
+
+    auto loaded = decodeAll (acceptedFiles (input), currentSampleRate);
+    if (loaded.empty())
+        return std::nullopt;
+
+    std::stable_sort (loaded.begin(), loaded.end(), [] (const LoadedLayer& a, const LoadedLayer& b)
+                      { return a.filePath.compare (b.filePath) < 0; });
+
+    LayerLoadResult result;
+    const auto loudest = std::max_element (loaded.begin(), loaded.end(), [] (const LoadedLayer& a, const LoadedLayer& b)
+                                           { return a.rms < b.rms; });   // the first in path order on a tie
+    result.transientPreview = transientOverview (*loudest);
+
+    result.mode = groupingModeOf (loaded);
+    const auto columns = result.mode == LayerLoadResult::Mode::tags     ? columnsByTags (loaded)
+                       : result.mode == LayerLoadResult::Mode::loudness ? columnsByLoudness (loaded)
+                                                                        : columnsByRms (loaded);
+    result.set = assembleLayerSet (loaded, columns, result.mode, result.selectedSampleFiles);
     return result;
 }
 

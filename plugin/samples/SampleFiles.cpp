@@ -130,13 +130,16 @@ namespace
     }
 }
 
-bool isSupportedSampleFile (const juce::File& file)
+bool hasSupportedSampleExtension (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
     const auto extension = file.getFileExtension().toLowerCase();
     return extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".flac" || extension == ".mp3";
+}
+
+bool isSupportedSampleFile (const juce::File& file)
+{
+    // The name first: most files that are not audio need no look at the disk.
+    return hasSupportedSampleExtension (file) && file.existsAsFile();
 }
 
 std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate)

@@ -12,6 +12,9 @@ namespace vembrik
 // ".aif", ".aiff", ".flac" or ".mp3".
 bool isSupportedSampleFile (const juce::File& file);
 
+// The name half of that rule, for a caller that knows the file exists.
+bool hasSupportedSampleExtension (const juce::File& file);
+
 struct DecodedSample
 {
     juce::AudioBuffer<float> buffer;    // at `targetRate` when the file's rate differed by more than 0.5 Hz

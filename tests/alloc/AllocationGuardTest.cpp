@@ -1,22 +1,27 @@
 // Proves that steady-state processing allocates nothing: this binary counts
 // every heap allocation made while a block is processed.
 #include "EngineHarness.h"
+#include "ProcessorHarness.h"
+#include "core/EditorConnection.h"
 #include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
-    std::atomic<bool> counting { false };
+    // Per thread: the window's thread may allocate while the audio thread is counted.
+    thread_local bool counting = false;
     std::atomic<long> allocations { 0 };
 
     void* allocate (std::size_t size)
     {
-        if (counting.load (std::memory_order_relaxed))
+        if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
         if (auto* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -25,7 +30,7 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
-        if (counting.load (std::memory_order_relaxed))
+        if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
         const auto a = std::max ((std::size_t) alignment, sizeof (void*));
         if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
@@ -69,6 +74,7 @@ TEST (AllocationGuard, TheCounterSeesAllocations)
 TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
 {
     using namespace vembrik;
+    using namespace vembrik::testing;
     NewProjectAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.publishLayerSet (vembrik::testing::makeImpulseSet (8, 4, 3000));
@@ -89,7 +95,7 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
     juce::MidiBuffer midi;
     long during = 0;
     int blocks = 0;
-    const auto before = p.engine.voices.voiceStartCounter;
+    const auto before = engineOf (p).voices.voiceStartCounter;
 
     for (int start = 0; start + 256 <= spec.length; start += 256, ++blocks)
     {
@@ -97,11 +103,11 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
         hpf->setValueNotifyingHost (0.2f + 0.1f * std::sin ((float) blocks * 0.1f));
         lpf->setValueNotifyingHost (0.6f + 0.3f * std::sin ((float) blocks * 0.07f));
         if (blocks % 50 == 0)
-            p.inbox.requestCellPreview (blocks % 8, blocks % 4);
+            inboxOf (p).requestCellPreview (blocks % 8, blocks % 4);
         if (blocks % 300 == 0)
         {
-            p.inbox.previewBuffer.store (preview);
-            p.inbox.previewPending = true;
+            inboxOf (p).previewBuffer.store (preview);
+            inboxOf (p).previewPending = true;
         }
 
         block.clear();
@@ -117,5 +123,65 @@ TEST (AllocationGuard, SteadyStateProcessingAllocatesNothing)
     }
 
     EXPECT_EQ (during, 0) << "allocations over " << blocks << " blocks";
-    EXPECT_GT (p.engine.voices.voiceStartCounter - before, 60u) << "the run must play hits";
+    EXPECT_GT (engineOf (p).voices.voiceStartCounter - before, 60u) << "the run must play hits";
+}
+
+TEST (AllocationGuard, TheAudioThreadAllocatesNothingWhileTheWindowIsOpenAndRefreshing)
+{
+    using namespace vembrik;
+    using namespace vembrik::testing;
+    NewProjectAudioProcessor p { &NewProjectAudioProcessorEditor::create };
+    p.prepareToPlay (48000.0, 256);
+    p.publishLayerSet (vembrik::testing::makeImpulseSet (8, 4, 3000));
+    std::unique_ptr<NewProjectAudioProcessorEditor> editor (dynamic_cast<NewProjectAudioProcessorEditor*> (p.createEditor()));
+
+    drums::TrackSpec spec;
+    spec.length = 48000 * 6;
+    spec.hits = drums::evenlySpacedHits (48000.0, 0.05, 0.125, 47, { 0.9f, 0.6f, 0.35f, 0.2f }, drums::Drum::snare);
+    const auto track = drums::renderTrack (spec);
+
+    // A warm-up block outside the count, as a host's first call.
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    block.clear();
+    p.processBlock (block, midi);
+
+    std::atomic<bool> done { false };
+    long during = 0;
+    std::thread audio ([&]
+    {
+        for (int start = 0; start + 256 <= spec.length; start += 256)
+        {
+            block.clear();
+            block.copyFrom (0, 0, track, 0, start, 256);
+            allocations = 0;
+            {
+                CountedScope scope;
+                p.processBlock (block, midi);
+            }
+            during += allocations.load();
+        }
+        done = true;
+    });
+
+    // The window's timer at work on this thread meanwhile: draining the feed,
+    // meters, flashes, link refresh.
+    int ticks = 0;
+    while (! done.load())
+    {
+        editor->runRefreshTick();
+        ++ticks;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    audio.join();
+
+    EXPECT_EQ (during, 0);
+    EXPECT_GT (ticks, 10);
+    // The window followed the hits: trigger marks in its scope.
+    editor->runRefreshTick();
+    const auto& scope = editor->getEditorState().scope;
+    int marks = 0;
+    for (int j = 0; j < scope.size(); ++j)
+        marks += scope.triggerMark (j) ? 1 : 0;
+    EXPECT_GT (marks, 10);
 }

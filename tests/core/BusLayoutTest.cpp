@@ -66,14 +66,17 @@ TEST (BusLayout, OpensTheEditorItsCreatorHandedIt)
         explicit BlankEditor (juce::AudioProcessor& owner) : AudioProcessorEditor (owner) {}
         void paint (juce::Graphics&) override {}
     };
-    static NewProjectAudioProcessor* editedProcessor = nullptr;
-    NewProjectAudioProcessor withWindow ([] (NewProjectAudioProcessor& owner) -> juce::AudioProcessorEditor*
+    static juce::AudioProcessor* editedProcessor = nullptr;
+    static vembrik::EditorConnection* handedConnection = nullptr;
+    NewProjectAudioProcessor withWindow ([] (juce::AudioProcessor& owner, vembrik::EditorConnection& connection) -> juce::AudioProcessorEditor*
     {
         editedProcessor = &owner;
+        handedConnection = &connection;
         return new BlankEditor (owner);
     });
     ASSERT_TRUE (withWindow.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (withWindow.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editedProcessor, &withWindow);
+    EXPECT_EQ (handedConnection, &withWindow.getEditorConnection());
 }

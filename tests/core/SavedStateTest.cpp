@@ -220,6 +220,63 @@ TEST (SavedState, AnOlderBlockWithOneSampleFileLoadsIt)
     EXPECT_EQ (NewProjectAudioProcessor::getSharedUiScalePresetIndex().load(), 2) << "a preset of 7 is limited to 2";
 }
 
+TEST (SavedState, TheOlderSampleKeyCountsOnlyWithoutAList)
+{
+    Settings settings;
+    SampleFolder f;
+    const auto old = f.writeLevel ("old.wav", 0.5f);
+    const auto fresh = f.writeLevel ("new.wav", 0.5f);
+    const auto keep = f.writeLevel ("keep.wav", 0.5f);
+    const auto gone = f.folder.getChildFile ("gone.wav").getFullPathName();
+
+    struct Case { const char* what; const char* listAttribute; juce::String list; juce::File expected; };
+    const Case cases[] = {
+        { "a list of missing files decides alone", "selectedSampleFiles", gone, keep },
+        { "a list of blank lines is still a list", "selectedSampleFiles", " \n ", keep },
+        { "a list of existing files wins", "selectedSampleFiles", fresh.getFullPathName(), fresh },
+        { "an empty list falls back", "selectedSampleFiles", {}, old },
+        { "no list falls back", "unrelated", gone, old },
+    };
+
+    for (const auto& c : cases)
+    {
+        NewProjectAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (p.loadSampleLayers ({ keep }));
+        auto xml = juce::XmlElement ("PARAMETERS");
+        xml.setAttribute (c.listAttribute, c.list);
+        xml.setAttribute ("selectedSampleFile", old.getFullPathName());
+        restore (p, wrap (xml.toString()));
+        EXPECT_EQ (p.selectedSampleFiles.joinIntoString ("\n"), c.expected.getFullPathName()) << c.what;
+    }
+}
+
+TEST (SavedState, ASaveNeverCarriesTheOlderSampleKeyOn)
+{
+    Settings settings;
+    SampleFolder f;
+    const auto old = f.writeLevel ("old.wav", 0.5f);
+    NewProjectAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    restore (p, wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS selectedSampleFile=\"" + old.getFullPathName() + "\"/>"));
+    ASSERT_EQ (p.selectedSampleFiles, juce::StringArray (old.getFullPathName()));
+
+    // The older block comes back in the current form only.
+    auto parsed = juce::parseXML (xmlOf (stateOf (p)));
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_FALSE (parsed->hasAttribute ("selectedSampleFile"));
+    EXPECT_EQ (parsed->getStringAttribute ("selectedSampleFiles"), old.getFullPathName());
+
+    // Samples the user cleared after that restore stay cleared in the next project.
+    p.clearSampleLayers();
+    const auto cleared = stateOf (p);
+    NewProjectAudioProcessor q;
+    q.prepareToPlay (48000.0, 256);
+    restore (q, cleared);
+    EXPECT_EQ (q.getSampleMappingShape(), std::make_pair (0, 0));
+    EXPECT_TRUE (q.selectedSampleFiles.isEmpty());
+}
+
 TEST (SavedState, TheNextSaveWritesCurrentValuesWhateverTheRestoredTreeCarried)
 {
     Settings settings;

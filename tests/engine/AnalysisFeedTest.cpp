@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 using namespace vembrik;
@@ -135,28 +136,64 @@ TEST (AnalysisFeed, APlayedHitIsMarkedInItsRecord)
     EXPECT_EQ (fired, 1);
 }
 
+// A reader left behind by more than the ring holds resumes at the oldest
+// record still whole and reads on in order; one within reach loses nothing.
 TEST (AnalysisFeed, AFullRingDropsTheOldest)
 {
-    AnalysisFeed feed;
-    const int total = AnalysisFeed::ringSize + 100;
-    for (int k = 0; k < total; ++k)
-        writeRecord (feed, (float) k / (float) total);
+    struct Case { const char* what; int readFirst, writtenAfter; };
+    const int keep = AnalysisFeed::ringSize - 1;
+    const Case cases[] = {
+        { "one lap and a bit, nothing read", 0, AnalysisFeed::ringSize + 100 },
+        { "exactly what the ring keeps", 700, keep },
+        { "one record more than it keeps", 700, keep + 1 },
+        { "two laps after a partial read", 1000, 2 * AnalysisFeed::ringSize },
+        { "lapped eleven times", 3000, 11 * AnalysisFeed::ringSize + 17 },
+    };
 
-    const auto records = drainAll (feed);
-    // the ring keeps one slot free, so it holds the newest ringSize − 1 records
-    ASSERT_EQ (records.size(), (size_t) (AnalysisFeed::ringSize - 1));
-    EXPECT_FLOAT_EQ (records.front().hitStrength, (float) (total - AnalysisFeed::ringSize + 1) / (float) total);
-    EXPECT_FLOAT_EQ (records.back().hitStrength, (float) (total - 1) / (float) total);
+    for (const auto& c : cases)
+    {
+        AnalysisFeed feed;
+        int k = 0;
+        for (; k < c.readFirst; ++k)
+            writeRecord (feed, (float) k, k % 256);
+        ASSERT_EQ (drainAll (feed).size(), (size_t) c.readFirst) << c.what;
+
+        const int total = c.readFirst + c.writtenAfter;
+        for (; k < total; ++k)
+            writeRecord (feed, (float) k, k % 256);
+
+        // The levels are limited to 0…1, but detailThreshold is not: it carries k.
+        const auto records = drainAll (feed);
+        const auto expected = std::min (c.writtenAfter, keep);
+        ASSERT_EQ (records.size(), (size_t) expected) << c.what;
+        for (int i = 0; i < expected; ++i)
+            ASSERT_EQ (records[(size_t) i].detailThreshold, (float) (total - expected + i)) << c.what << ", record " << i;
+        EXPECT_TRUE (drainAll (feed).empty()) << c.what;
+    }
 }
 
-// The producer writes records as fast as it can while the consumer drains:
-// every record read must be whole (all fields from one column) and in order.
+// The race made on purpose. The producer writes as fast as it can; the
+// consumer, in the middle of a drain, stalls now and then until the producer
+// has lapped it (sometimes by just under a lap, so that it goes on reading
+// slots that are being rewritten); a third thread keeps both cores busy, so
+// either side is also preempted mid-copy. Every record read must be whole
+// (all fields from one record) and newer than the one before it.
 TEST (AnalysisFeed, ConcurrentProducerAndConsumerNeverYieldATornRecord)
 {
     AnalysisFeed feed;
-    constexpr int records = 60000;
+    constexpr int records = 40000;   // about ten laps of the ring
+    constexpr uint64_t lap = AnalysisFeed::ringSize;
     std::atomic<bool> done { false };
 
+    std::thread busy ([&]
+    {
+        uint64_t x = 1;
+        while (! done.load (std::memory_order_relaxed))
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+        EXPECT_NE (x, 0u);
+    });
+
+    // Record k (from 1) carries k / records in its levels and k mod 256 in its cell.
     std::thread producer ([&]
     {
         for (int k = 1; k <= records; ++k)
@@ -164,28 +201,41 @@ TEST (AnalysisFeed, ConcurrentProducerAndConsumerNeverYieldATornRecord)
         done = true;
     });
 
-    int torn = 0, read = 0, outOfOrder = 0;
-    long previous = 0;
-    std::vector<ScopeColumn> buffer (AnalysisFeed::maxRecordsPerDrain);
-    while (! done.load() || feed.scopeReadIndex.load() != feed.scopeWriteIndex.load())
+    std::minstd_rand random (20260101u);
+    int torn = 0, read = 0, outOfOrder = 0, stalls = 0;
+    long previous = 0, skipped = 0;
+
+    auto check = [&] (const ScopeColumn& r)
     {
-        const auto n = feed.drain (buffer.data(), (int) buffer.size());
-        for (int i = 0; i < n; ++i)
+        const auto v = r.hitStrength;
+        const auto k = std::lround (v * (float) records);
+        const bool whole = r.inputLevel == v && r.pendingPeak == v && r.keyLevelSlow == v && r.bodyEnvelope == v
+                           && r.hitLevel == v && r.detailThreshold == v && r.hitColumn == k % 256 && r.hitRow == k % 256;
+        torn += whole ? 0 : 1;
+        outOfOrder += k > previous ? 0 : 1;
+        skipped += std::max (k - previous - 1, 0L);
+        previous = k;
+        ++read;
+
+        // The first stall lasts two laps whatever the scheduler does, so
+        // every run has the reader lapped in the middle of a drain.
+        if (stalls == 0 || random() % 128 == 0)
         {
-            const auto& r = buffer[(size_t) i];
-            const auto v = r.hitStrength;
-            const auto k = std::lround (v * (float) records);
-            const bool whole = r.inputLevel == v && r.pendingPeak == v && r.keyLevelSlow == v && r.bodyEnvelope == v
-                               && r.hitLevel == v && r.detailThreshold == v && r.hitColumn == k % 256 && r.hitRow == k % 256;
-            torn += whole ? 0 : 1;
-            outOfOrder += k > previous ? 0 : 1;
-            previous = k;
+            const auto ahead = stalls == 0 ? 2 * lap : lap - 64 + random() % (2 * lap + 64);
+            while (! done.load() && feed.scopeWriteIndex.load() < (uint64_t) k + ahead)
+                std::this_thread::yield();
+            ++stalls;
         }
-        read += n;
-    }
+    };
+
+    while (! done.load() || feed.scopeReadIndex.load() != feed.scopeWriteIndex.load())
+        feed.drain (AnalysisFeed::maxRecordsPerDrain, check);
     producer.join();
+    busy.join();
 
     EXPECT_EQ (torn, 0);
     EXPECT_EQ (outOfOrder, 0);
+    EXPECT_EQ (previous, records) << "the newest record is read last";
     EXPECT_GT (read, 0);
+    EXPECT_GT (skipped, 0) << "the producer never lapped the reader, so the race was not tried";
 }

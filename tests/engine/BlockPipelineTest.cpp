@@ -49,8 +49,8 @@ TEST (BlockPipeline, DryPathMixAndOutputGain)
     for (const auto& c : cases)
     {
         EngineHarness h (c.rate, c.channels);
-        h.parameters.mix = c.mix;
-        h.parameters.output = c.outputDb;
+        h.parameters[ParameterIndex::mix] = c.mix;
+        h.parameters[ParameterIndex::output] = c.outputDb;
         const auto latency = h.engine.getHistoryLength();
         const auto input = multiChannelSignal (c.channels, 3 * latency + 500, c.rate);
         const auto out = h.run (input);
@@ -81,7 +81,7 @@ TEST (BlockPipeline, NonFiniteInputIsSilenceAndDoesNotPoisonLaterHits)
     for (int i = 4000; i < 4100; ++i)
         track.setSample (0, i, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity());
 
-    h.parameters.mix = 0.5f;
+    h.parameters[ParameterIndex::mix] = 0.5f;
     const auto out = h.run (track);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -99,12 +99,12 @@ TEST (BlockPipeline, FilterCoefficientsMoveOnlyBeyondHalfAHertz)
     auto coefficients = [&] { return h.engine.filters.inputHighPass.getCoefficients(); };
     const auto at58 = coefficients();
 
-    h.parameters.inputHPF = 58.4f;
+    h.parameters[ParameterIndex::inputHPF] = 58.4f;
     h.run (silence);
     EXPECT_EQ (coefficients(), at58);
     EXPECT_FLOAT_EQ (h.engine.appliedHighPassHz, 58.0f);
 
-    h.parameters.inputHPF = 58.6f;
+    h.parameters[ParameterIndex::inputHPF] = 58.6f;
     h.run (silence);
     EXPECT_NE (coefficients(), at58);
     EXPECT_FLOAT_EQ (h.engine.appliedHighPassHz, 58.6f);

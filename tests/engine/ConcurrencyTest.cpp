@@ -4,6 +4,7 @@
 #include "DrumTrack.h"
 #include "EngineHarness.h"
 #include "SampleFolder.h"
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST (Concurrency, LoadingClearingAndPreviewingWhileProcessing)
             ASSERT_TRUE (p.loadSampleLayers (round % 2 == 0 ? kit : juce::Array<juce::File> { kit[round % kit.size()] }));
             audio.waitForBlocks (3);
             p.previewSampleFile (preview);
-            p.inbox.requestCellPreview (round % 4, round % 2);
+            inboxOf (p).requestCellPreview (round % 4, round % 2);
             EXPECT_GE (p.getSampleMappingShape().first, 1);
             audio.waitForBlocks (2);
             if (round % 5 == 4)
@@ -103,8 +104,8 @@ TEST (Concurrency, LoadingClearingAndPreviewingWhileProcessing)
         }
         EXPECT_EQ (audio.badSamples.load(), 0);
     }
-    p.inbox.currentLayerSet.collectRetired();
-    EXPECT_EQ (p.inbox.currentLayerSet.retiredCount(), 0u);
+    inboxOf (p).currentLayerSet.collectRetired();
+    EXPECT_EQ (inboxOf (p).currentLayerSet.retiredCount(), 0u);
 }
 
 TEST (Concurrency, LinkedInstancesOnTheirOwnThreadsWhileOthersComeAndGo)

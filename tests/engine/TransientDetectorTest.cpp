@@ -111,7 +111,7 @@ TEST (TransientDetector, RetriggerTimeRejectsOrAcceptsASecondOnset)
                       { 9600 + (int64_t) std::lround (c.secondAfterMs * 48.0), 0.9f, drums::Drum::noiseBurst } };
         static float retrigger;
         retrigger = c.retriggerMs;
-        const auto played = playedFor (spec, [] (EngineHarness& h) { h.parameters.retrigger = retrigger; });
+        const auto played = playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::retrigger] = retrigger; });
         EXPECT_EQ (played.size(), c.expected) << c.retriggerMs << " ms, second hit " << c.secondAfterMs << " ms later";
     }
 }
@@ -129,8 +129,8 @@ TEST (TransientDetector, DetailAndSensitivitySetTheThresholds)
     for (const auto& c : cases)
     {
         EngineHarness h (48000.0);
-        h.parameters.detail = c.detail;
-        h.parameters.sensitivity = c.sensitivity;
+        h.parameters[ParameterIndex::detail] = c.detail;
+        h.parameters[ParameterIndex::sensitivity] = c.sensitivity;
         juce::AudioBuffer<float> silence (1, 64);
         silence.clear();
         h.run (silence);
@@ -149,14 +149,14 @@ TEST (TransientDetector, HitsBelowTheThresholdNeverFireHoweverSharp)
 
     // At the lowest detail (threshold about 0.376) these sharp but quiet bursts
     // (strength about 0.25) stay silent…
-    const auto atLowestDetail = playedFor (spec, [] (EngineHarness& h) { h.parameters.detail = 0.0f; });
+    const auto atLowestDetail = playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::detail] = 0.0f; });
     EXPECT_TRUE (atLowestDetail.empty());
 
     // …while the default detail hears every one, and loud bursts pass the lowest detail.
     EXPECT_EQ (playedFor (spec).size(), 6u);
     for (auto& hit : spec.hits)
         hit.gain = 0.95f;
-    EXPECT_EQ (playedFor (spec, [] (EngineHarness& h) { h.parameters.detail = 0.0f; }).size(), 6u);
+    EXPECT_EQ (playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::detail] = 0.0f; }).size(), 6u);
 }
 
 TEST (TransientDetector, LowestSensitivityAsksForMoreStrength)
@@ -167,8 +167,8 @@ TEST (TransientDetector, LowestSensitivityAsksForMoreStrength)
     // sensitivity; the medium hits' strength (about 0.25) lies between.
     spec.hits = drums::evenlySpacedHits (48000.0, 0.2, 0.25, 10, { 0.9f, 0.32f }, drums::Drum::snare);
 
-    const auto highest = playedFor (spec, [] (EngineHarness& h) { h.parameters.detail = 0.3f; h.parameters.sensitivity = 0.8f; });
-    const auto lowest = playedFor (spec, [] (EngineHarness& h) { h.parameters.detail = 0.3f; h.parameters.sensitivity = 0.0f; });
+    const auto highest = playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::detail] = 0.3f; h.parameters[ParameterIndex::sensitivity] = 0.8f; });
+    const auto lowest = playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::detail] = 0.3f; h.parameters[ParameterIndex::sensitivity] = 0.0f; });
     EXPECT_EQ (highest.size(), 10u);
     EXPECT_EQ (lowest.size(), 5u) << "only the loud hits pass the raised strength";
     for (const auto& hit : lowest)
@@ -190,7 +190,7 @@ TEST (TransientDetector, SidechainKeyChangesNoCandidate)
     stereoKey.copyFrom (1, 0, key, 0, 0, key.getNumSamples());
 
     const auto plain = playedFor (spec);
-    const auto keyed = playedFor (spec, [] (EngineHarness& h) { h.parameters.sidechainGate = 1.0f; }, &stereoKey);
+    const auto keyed = playedFor (spec, [] (EngineHarness& h) { h.parameters[ParameterIndex::sidechainGate] = 1.0f; }, &stereoKey);
     ASSERT_EQ (plain.size(), 5u);
     ASSERT_EQ (keyed.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i)
@@ -213,7 +213,7 @@ TEST (TransientDetector, EngagedKeyMutesTheKeyWeightedLevel)
     for (float gate : { 0.0f, 1.0f })
     {
         EngineHarness h (48000.0);
-        h.parameters.sidechainGate = gate;
+        h.parameters[ParameterIndex::sidechainGate] = gate;
         float loudest = 0.0f;
         for (int start = 0; start < spec.length; start += 64)
         {

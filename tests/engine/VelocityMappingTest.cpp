@@ -135,8 +135,8 @@ TEST (VelocityMapping, RangeRestrictsThePlayedColumns)
     {
         EngineHarness h (48000.0);
         h.publish (makeImpulseSet (8, 1));
-        h.parameters.velocityRangeStart = c.start;
-        h.parameters.velocityRangeEnd = c.end;
+        h.parameters[ParameterIndex::velocityRangeStart] = c.start;
+        h.parameters[ParameterIndex::velocityRangeEnd] = c.end;
         h.run (drums::renderTrack (spec));
         ASSERT_EQ (h.played.size(), 6u);
         int lowest = 99, highest = -1;

@@ -66,8 +66,8 @@ TEST (VoicePlayback, ALayerPlaysExactlyItsLengthOnBothSides)
 TEST (VoicePlayback, PhaseInvertTurnsVoicesNotDryOrPreview)
 {
     EngineHarness h (48000.0);
-    h.parameters.phaseInvert = 1.0f;
-    h.parameters.mix = 0.5f;
+    h.parameters[ParameterIndex::phaseInvert] = 1.0f;
+    h.parameters[ParameterIndex::mix] = 0.5f;
     const auto latency = h.engine.getHistoryLength();
     h.run (constant (latency + 64, 0.4f));   // the dry signal is now a steady 0.4
     h.publish (rampSet (500, 2));            // (after its onset, which had nothing to play)
@@ -91,7 +91,7 @@ TEST (VoicePlayback, MixZeroSilencesVoicesAndPreview)
 {
     EngineHarness h (48000.0);
     h.publish (rampSet (500, 1));
-    h.parameters.mix = 0.0f;
+    h.parameters[ParameterIndex::mix] = 0.0f;
     h.run (constant (64, 0.0f));
     h.inbox.requestCellPreview (0, 0);
     h.inbox.previewBuffer.store (previewOf (300, 1, 0.7f, 0.0f));

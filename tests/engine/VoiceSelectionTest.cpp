@@ -130,7 +130,7 @@ TEST (VoiceSelection, ResetRules)
     {
         EngineHarness h (48000.0);
         h.publish (setOfRows ({ 3 }));
-        h.parameters.rrReset = c.reset;
+        h.parameters[ParameterIndex::rrReset] = c.reset;
         const auto track = snares (4, c.spacing);
 
         if (c.transportRestart)
@@ -187,8 +187,8 @@ TEST (VoiceSelection, CellRequestOutsideTheRangePlaysItsNearestEnd)
 {
     EngineHarness h (48000.0);
     h.publish (setOfRows ({ 1, 2, 0, 4 }, 1000));
-    h.parameters.velocityRangeStart = 0.0f;
-    h.parameters.velocityRangeEnd = 0.5f;     // columns 0 and 1
+    h.parameters[ParameterIndex::velocityRangeStart] = 0.0f;
+    h.parameters[ParameterIndex::velocityRangeEnd] = 0.5f;     // columns 0 and 1
     juce::AudioBuffer<float> silence (1, 256);
     silence.clear();
     h.run (silence);

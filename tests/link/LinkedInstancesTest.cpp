@@ -3,11 +3,13 @@
 #include "DrumTrack.h"
 #include "EngineHarness.h"
 #include "PlayingTransport.h"
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 using namespace vembrik;
+using namespace vembrik::testing;
 
 namespace
 {
@@ -62,7 +64,7 @@ namespace
                     block.copyFrom (0, 0, *track, 0, start, std::min (blockSize, track->getNumSamples() - start));
                     instance->processBlock (block, midi);
                     auto& played = instance == &a ? playedA : playedB;
-                    instance->engine.playedHits.drain ([&played] (const PlayedHit& h) { played.push_back (h); });
+                    engineOf (*instance).playedHits.drain ([&played] (const PlayedHit& h) { played.push_back (h); });
                 }
             }
         }
@@ -159,6 +161,6 @@ TEST (LinkedInstances, EventsFromBeforeAResetAreInvisible)
         pair.b.processBlock (block, midi);
     }
     int played = 0;
-    pair.b.engine.playedHits.drain ([&] (const PlayedHit&) { ++played; });
+    engineOf (pair.b).playedHits.drain ([&] (const PlayedHit&) { ++played; });
     EXPECT_EQ (played, 1);
 }

@@ -2,6 +2,7 @@
 // channel counts, broken numbers. Each is loaded sensibly or skipped, and a
 // failed load never costs the samples loaded before.
 #include "SampleFolder.h"
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 #include "samples/LayerLoader.h"
 
@@ -217,7 +218,7 @@ TEST (BadSampleFiles, NonFiniteLayersNeverReachTheOutput)
     NewProjectAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     ASSERT_TRUE (p.loadSampleLayers ({ f.write ("poison.wav", poisoned) }));
-    p.inbox.requestCellPreview (0, 0);
+    inboxOf (p).requestCellPreview (0, 0);
     p.previewSampleFile (f.folder.getChildFile ("poison.wav"));
 
     juce::AudioBuffer<float> block (2, 256);

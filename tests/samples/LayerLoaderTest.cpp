@@ -1,4 +1,5 @@
 #include "SampleFolder.h"
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 #include "samples/LayerLoader.h"
 #include "samples/SampleFiles.h"
@@ -303,10 +304,10 @@ TEST (SampleLibrary, PrepareReloadsTheFilesAtTheNewRate)
     ASSERT_TRUE (p.loadSampleLayers ({ f.writeLevel ("tom.wav", 0.5f, 4410, 44100.0) }));
     EXPECT_EQ (p.getCurrentLayerSet()->bins[0].layers[0].buffer.getNumSamples(), 4800);
 
-    p.inbox.stopVoicesRequest = false;
+    inboxOf (p).stopVoicesRequest = false;
     p.prepareToPlay (44100.0, 256);
     EXPECT_EQ (p.getCurrentLayerSet()->bins[0].layers[0].buffer.getNumSamples(), 4410);
-    EXPECT_TRUE (p.inbox.stopVoicesRequest.load());
+    EXPECT_TRUE (inboxOf (p).stopVoicesRequest.load());
     EXPECT_EQ (fileNames (p.selectedSampleFiles), juce::StringArray ({ "tom.wav" }));
 }
 
@@ -316,19 +317,19 @@ TEST (SampleLibrary, PreviewPublishesABufferAtTheProcessorRate)
     NewProjectAudioProcessor p;
     p.prepareToPlay (48000.0, 256);
     p.previewSampleFile (f.writeLevel ("clap.wav", 0.5f, 2205, 22050.0));
-    ASSERT_TRUE (p.inbox.previewPending.load());
-    const auto buffer = p.inbox.previewBuffer.load();
+    ASSERT_TRUE (inboxOf (p).previewPending.load());
+    const auto buffer = inboxOf (p).previewBuffer.load();
     ASSERT_NE (buffer, nullptr);
     EXPECT_EQ (buffer->getNumSamples(), 4800);
 
     // A folder, a text file named like a WAV, or a missing file change nothing.
-    p.inbox.previewPending = false;
+    inboxOf (p).previewPending = false;
     f.folder.getChildFile ("dir.wav").createDirectory();
     for (const auto& bad : { f.folder.getChildFile ("dir.wav"), f.writeBytes ("text.wav", juce::MemoryBlock ("hello", 5)),
                              f.folder.getChildFile ("none.wav") })
     {
         p.previewSampleFile (bad);
-        EXPECT_FALSE (p.inbox.previewPending.load()) << bad.getFileName();
-        EXPECT_EQ (p.inbox.previewBuffer.load(), buffer);
+        EXPECT_FALSE (inboxOf (p).previewPending.load()) << bad.getFileName();
+        EXPECT_EQ (inboxOf (p).previewBuffer.load(), buffer);
     }
 }

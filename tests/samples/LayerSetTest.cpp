@@ -1,8 +1,11 @@
+#include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using vembrik::testing::inboxOf;
 
 namespace
 {
@@ -74,26 +77,26 @@ TEST (LayerSet, ClearKeepsABorrowedSetAliveUntilReleased)
     std::weak_ptr<const LayerSet> watch = set;
     p.publishLayerSet (std::move (set));
     p.selectedSampleFiles = { "/tmp/a.wav", "/tmp/b.wav" };
-    p.inbox.stopVoicesRequest = false;
+    inboxOf (p).stopVoicesRequest = false;
 
     // A block in progress holds the set it borrowed.
-    const auto* borrowed = p.inbox.currentLayerSet.borrowForAudio();
+    const auto* borrowed = inboxOf (p).currentLayerSet.borrowForAudio();
     ASSERT_NE (borrowed, nullptr);
 
     p.clearSampleLayers();
 
     EXPECT_TRUE (p.selectedSampleFiles.isEmpty());
     EXPECT_EQ (p.getSampleMappingShape(), std::make_pair (0, 0));
-    EXPECT_TRUE (p.inbox.stopVoicesRequest.load());
-    EXPECT_TRUE (p.inbox.roundRobinResetRequest.load());
+    EXPECT_TRUE (inboxOf (p).stopVoicesRequest.load());
+    EXPECT_TRUE (inboxOf (p).roundRobinResetRequest.load());
     EXPECT_EQ (p.transientPreviewSize.load(), 0);
     EXPECT_FALSE (watch.expired()) << "the block's set was freed under it";
     EXPECT_EQ (borrowed->bins.size(), 2u);
 
     // The next block sees no set; once the old one is no longer borrowed it goes.
-    EXPECT_EQ (p.inbox.currentLayerSet.borrowForAudio(), nullptr);
-    p.inbox.currentLayerSet.releaseFromAudio();
-    p.inbox.currentLayerSet.collectRetired();
+    EXPECT_EQ (inboxOf (p).currentLayerSet.borrowForAudio(), nullptr);
+    inboxOf (p).currentLayerSet.releaseFromAudio();
+    inboxOf (p).currentLayerSet.collectRetired();
     EXPECT_TRUE (watch.expired());
 }
 
@@ -110,7 +113,7 @@ TEST (LayerSet, PublicationNeverExposesAHalfBuiltSet)
     {
         while (! done.load())
         {
-            if (const auto* set = p.inbox.currentLayerSet.borrowForAudio())
+            if (const auto* set = inboxOf (p).currentLayerSet.borrowForAudio())
             {
                 const auto columns = set->bins.size();
                 bool ok = columns == set->columnLevels.size() && columns == set->columnPeaks.size();
@@ -122,7 +125,7 @@ TEST (LayerSet, PublicationNeverExposesAHalfBuiltSet)
                     ++inconsistent;
                 ++seen;
             }
-            p.inbox.currentLayerSet.releaseFromAudio();
+            inboxOf (p).currentLayerSet.releaseFromAudio();
         }
     });
 
@@ -150,6 +153,6 @@ TEST (LayerSet, PublicationNeverExposesAHalfBuiltSet)
     reader.join();
 
     EXPECT_EQ (inconsistent.load(), 0);
-    p.inbox.currentLayerSet.collectRetired();
-    EXPECT_EQ (p.inbox.currentLayerSet.retiredCount(), 0u);
+    inboxOf (p).currentLayerSet.collectRetired();
+    EXPECT_EQ (inboxOf (p).currentLayerSet.retiredCount(), 0u);
 }

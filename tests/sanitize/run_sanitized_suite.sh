@@ -17,12 +17,13 @@ case "$kind" in
         export CC=clang CXX=clang++
         cmake "${common[@]}" -DVEMBRIK_SANITIZE=address,undefined -DVEMBRIK_FUZZ=ON > "$tree.configure.log" 2>&1 \
             || { cat "$tree.configure.log"; exit 1; }
-        cmake --build "$tree" -j2 --target vembrik_tests vembrik_tool_tests vembrik-render \
-              StateFuzzer SampleFileFuzzer ParameterTextFuzzer
+        cmake --build "$tree" -j2 --target vembrik_tests vembrik_tool_tests vembrik_editor_tests vembrik-render \
+              vembrik-snapshot StateFuzzer SampleFileFuzzer ParameterTextFuzzer
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         "$tree/tests/vembrik_tests"
         "$tree/tests/vembrik_tool_tests"
+        xvfb-run -a "$tree/tests/vembrik_editor_tests"
         # Every seed and every earlier finding once, then a bounded exploration
         # from a fresh corpus (seeded, though the targets' temporary files and
         # clock still make two runs wander apart).
@@ -44,9 +45,11 @@ case "$kind" in
     thread)
         cmake "${common[@]}" -DVEMBRIK_SANITIZE=thread -DVEMBRIK_BUILD_TOOLS=OFF > "$tree.configure.log" 2>&1 \
             || { cat "$tree.configure.log"; exit 1; }
-        cmake --build "$tree" -j2 --target vembrik_tests
+        cmake --build "$tree" -j2 --target vembrik_tests vembrik_editor_tests
         export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
         "$tree/tests/vembrik_tests" --gtest_filter='Concurrency*:*Concurrent*:*PublicationNeverExposes*:*Threads*'
+        # A window opened and closed while the audio thread keeps processing.
+        xvfb-run -a "$tree/tests/vembrik_editor_tests" --gtest_filter='*WhileTheAudioThread*'
         ;;
     *)
         echo "unknown sanitizer kind $kind"; exit 2 ;;

@@ -1,13 +1,12 @@
+#include "HostLikeXErrors.h"
 #include "core/UiSettings.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
-// The parameter tree and the processor expect JUCE's message machinery, as
-// in a host; every test binary starts it once. Settings go to a scratch
-// folder, never to the real user's.
 int main (int argc, char** argv)
 {
+    vembrik::ignoreXErrorsLikeAHost();
     juce::ScopedJuceInitialiser_GUI juce;
     const auto scratch = juce::File::createTempFile ("vembrik-settings");
     scratch.createDirectory();

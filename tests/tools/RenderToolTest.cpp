@@ -1,50 +1,11 @@
 // vembrik-render end to end: the real binary on files the test writes.
-#include "DrumTrack.h"
+#include "RenderRun.h"
 #include "SampleFolder.h"
 
 #include <gtest/gtest.h>
 
-#ifndef VEMBRIK_RENDER_PATH
- #error "VEMBRIK_RENDER_PATH must name the built vembrik-render"
-#endif
-
 using namespace vembrik;
 using namespace vembrik::testing;
-
-namespace
-{
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run render (const juce::StringArray& arguments)
-    {
-        juce::ChildProcess process;
-        juce::StringArray command { VEMBRIK_RENDER_PATH };
-        command.addArray (arguments);
-        Run run;
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = (int) process.getExitCode();
-        return run;
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        if (reader == nullptr)
-            return {};
-        rate = reader->sampleRate;
-        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-}
 
 TEST (RenderTool, ImpulsesLandOnTheKnownHits)
 {
@@ -59,7 +20,7 @@ TEST (RenderTool, ImpulsesLandOnTheKnownHits)
     const auto output = f.folder.getChildFile ("out.wav");
     const auto hits = f.folder.getChildFile ("hits.csv");
 
-    const auto run = render ({ "--sample", impulse.getFullPathName(), "--set", "mix=1", "--block", "300",
+    const auto run = runRender ({ "--sample", impulse.getFullPathName(), "--set", "mix=1", "--block", "300",
                                "--hits", hits.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("6 hits played")) << run.output;
@@ -86,7 +47,9 @@ TEST (RenderTool, ImpulsesLandOnTheKnownHits)
         EXPECT_LE (impulses[i].first, spec.hits[i].position + tolerance) << i;
         for (size_t j = 0; j < gains.size(); ++j)
             if (gains[i] > gains[j])
+            {
                 EXPECT_GT (impulses[i].second, impulses[j].second) << i << " vs " << j;
+            }
     }
 
     // The CSV names the same samples.
@@ -103,7 +66,7 @@ TEST (RenderTool, KeepLatencyWritesTheRawOutput)
     const auto input = f.write ("in.wav", bufferOf (1, 5000, [] (int, int i) { return i == 100 ? 0.5f : 0.0f; }));
     const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
     const auto output = f.folder.getChildFile ("raw.wav");
-    const auto run = render ({ "--sample", impulse.getFullPathName(), "--set", "mix=0", "--keep-latency",
+    const auto run = runRender ({ "--sample", impulse.getFullPathName(), "--set", "mix=0", "--keep-latency",
                                input.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     double rate = 0;
@@ -129,23 +92,28 @@ TEST (RenderTool, BadInputExitsWithTwoAndWritesNothing)
         { "undecodable input", { "--sample", s, notAudio.getFullPathName() } },
         { "unknown parameter", { "--sample", s, "--set", "loudness=3", in } },
         { "value not a number", { "--sample", s, "--set", "mix=lots", in } },
+        { "value in hexadecimal", { "--sample", s, "--set", "detail=0x1", in } },
         { "no loadable sample", { "--sample", notAudio.getFullPathName(), in } },
         { "no sample at all", { in } },
+        { "a MIDI note without a MIDI file", { "--sample", s, "--midi-note", "36", in } },
+        { "a hits file that is a folder", { "--sample", s, "--midi", f.folder.getFullPathName(), in } },
     };
 
+    const auto filesBefore = f.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
     for (const auto& c : cases)
     {
         for (const auto& target : { f.folder.getChildFile ("new.wav"), existing })
         {
             auto args = c.args;
             args.add (target.getFullPathName());
-            const auto run = render (args);
+            const auto run = runRender (args);
             EXPECT_EQ (run.exitCode, 2) << c.what << ": " << run.output;
             EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << c.what << ": " << run.output;
             EXPECT_TRUE (run.output.startsWith ("vembrik-render: ")) << run.output;
         }
         EXPECT_FALSE (f.folder.getChildFile ("new.wav").exists()) << c.what;
         EXPECT_EQ (existing.loadFileAsString(), "keep me") << c.what;
+        EXPECT_EQ (f.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore) << c.what << ": no temporary file left";
     }
 }
 
@@ -155,36 +123,11 @@ TEST (RenderTool, UnloadableSamplesAmongGoodOnesAreSkippedWithAWarning)
     const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; }));
     const auto impulse = f.write ("impulse.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
     const auto notAudio = f.writeBytes ("broken.wav", juce::MemoryBlock ("plain text", 10));
-    const auto run = render ({ "--sample", impulse.getFullPathName(), "--sample", notAudio.getFullPathName(),
+    const auto run = runRender ({ "--sample", impulse.getFullPathName(), "--sample", notAudio.getFullPathName(),
                                input.getFullPathName(), f.folder.getChildFile ("o.wav").getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("warning: skipped " + notAudio.getFullPathName())) << run.output;
     EXPECT_TRUE (f.folder.getChildFile ("o.wav").existsAsFile());
-}
-
-namespace
-{
-    std::vector<int64_t> onsetsIn (const juce::File& csv)
-    {
-        std::vector<int64_t> onsets;
-        auto lines = juce::StringArray::fromLines (csv.loadFileAsString().trim());
-        for (int i = 1; i < lines.size(); ++i)
-            onsets.push_back (lines[i].upToFirstOccurrenceOf (",", false, false).getLargeIntValue());
-        return onsets;
-    }
-
-    int countNear (const std::vector<int64_t>& onsets, const std::vector<drums::Hit>& hits, int64_t tolerance)
-    {
-        int n = 0;
-        for (const auto& h : hits)
-            for (auto o : onsets)
-                if (std::abs (o - h.position) <= tolerance)
-                {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
 }
 
 TEST (RenderTool, LinkedTracksSuppressEachOthersBleed)
@@ -213,7 +156,7 @@ TEST (RenderTool, LinkedTracksSuppressEachOthersBleed)
 
     // Each track on its own: the bleed fires as hits of its own.
     for (auto [in, csv] : { std::pair { kickIn, "kick-alone.csv" }, { snareIn, "snare-alone.csv" } })
-        ASSERT_EQ (render ({ "--sample", impulse.getFullPathName(), "--set", "detail=0.6", "--hits", path (csv),
+        ASSERT_EQ (runRender ({ "--sample", impulse.getFullPathName(), "--set", "detail=0.6", "--hits", path (csv),
                              in.getFullPathName(), path ("alone.wav") }).exitCode, 0);
     const auto kickAlone = onsetsIn (f.folder.getChildFile ("kick-alone.csv"));
     const auto snareAlone = onsetsIn (f.folder.getChildFile ("snare-alone.csv"));
@@ -223,7 +166,7 @@ TEST (RenderTool, LinkedTracksSuppressEachOthersBleed)
     EXPECT_GE (bleedAlone, 5) << "the test needs bleed that fires without linking: " << countNear (kickAlone, snares, tolerance) << " + " << countNear (snareAlone, kicks, tolerance);
 
     // Linked: the bleed goes, every real hit stays.
-    const auto linked = render ({ "--link", "--sample", impulse.getFullPathName(), "--set", "detail=0.6",
+    const auto linked = runRender ({ "--link", "--sample", impulse.getFullPathName(), "--set", "detail=0.6",
                                   "--track", kickIn.getFullPathName() + ":" + path ("kick-out.wav") + ":" + path ("kick.csv"),
                                   "--track", snareIn.getFullPathName() + ":" + path ("snare-out.wav") + ":" + path ("snare.csv") });
     ASSERT_EQ (linked.exitCode, 0) << linked.output;
@@ -247,9 +190,9 @@ TEST (RenderTool, SavedStateRendersTheSameAgain)
     const auto sample = f.writeLevel ("tom_v1.wav", 0.5f, 300);
     auto path = [&] (const char* name) { return f.folder.getChildFile (name).getFullPathName(); };
 
-    ASSERT_EQ (render ({ "--sample", sample.getFullPathName(), "--set", "mix=0.7", "--set", "output=-3",
+    ASSERT_EQ (runRender ({ "--sample", sample.getFullPathName(), "--set", "mix=0.7", "--set", "output=-3",
                          "--save-state", path ("state.bin"), input.getFullPathName(), path ("first.wav") }).exitCode, 0);
-    const auto again = render ({ "--state", path ("state.bin"), input.getFullPathName(), path ("second.wav") });
+    const auto again = runRender ({ "--state", path ("state.bin"), input.getFullPathName(), path ("second.wav") });
     ASSERT_EQ (again.exitCode, 0) << again.output;
     EXPECT_TRUE (again.output.contains ("1 columns x 1 rows")) << again.output;
 
@@ -264,6 +207,51 @@ TEST (RenderTool, SavedStateRendersTheSameAgain)
     EXPECT_EQ (difference, 0.0f);
 }
 
+TEST (RenderTool, AStateWhoseListedSamplesAreGoneLoadsNoOlderFile)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; }));
+    const auto old = f.write ("old.wav", bufferOf (1, 1, [] (int, int) { return 1.0f; }));
+    auto path = [&] (const char* name) { return f.folder.getChildFile (name).getFullPathName(); };
+
+    // A state block as the framework wraps one: "VC2!", the text's length, the text, a zero.
+    auto writeState = [&] (const char* name, const juce::String& attributes)
+    {
+        const auto xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMETERS " + attributes + "/>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        EXPECT_TRUE (f.folder.getChildFile (name).replaceWithData (block.getData(), block.getSize()));
+        return path (name);
+    };
+
+    const auto stale = writeState ("stale.bin", "selectedSampleFiles=\"" + path ("gone.wav")
+                                                    + "\" selectedSampleFile=\"" + old.getFullPathName() + "\"");
+    const auto refused = runRender ({ "--state", stale, input.getFullPathName(), path ("stale.wav") });
+    EXPECT_EQ (refused.exitCode, 2) << refused.output;
+    EXPECT_TRUE (refused.output.contains ("no loadable sample file")) << refused.output;
+    EXPECT_FALSE (f.folder.getChildFile ("stale.wav").exists());
+
+    // An earlier version's block still plays its one file, and is saved again
+    // in the current form only.
+    const auto older = writeState ("older.bin", "selectedSampleFile=\"" + old.getFullPathName() + "\"");
+    const auto played = runRender ({ "--state", older, "--save-state", path ("resaved.bin"), input.getFullPathName(), path ("older.wav") });
+    ASSERT_EQ (played.exitCode, 0) << played.output;
+    EXPECT_TRUE (played.output.contains ("1 columns x 1 rows")) << played.output;
+
+    juce::MemoryBlock resaved;
+    ASSERT_TRUE (f.folder.getChildFile ("resaved.bin").loadFileAsData (resaved));
+    ASSERT_GT (resaved.getSize(), 9u);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (resaved.getData()) + 8, (int) resaved.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("selectedSampleFile"));
+    EXPECT_EQ (xml->getStringAttribute ("selectedSampleFiles"), old.getFullPathName());
+}
+
 TEST (RenderTool, BadInputFilesAreRefusedAndNonFiniteInputStaysFinite)
 {
     SampleFolder f;
@@ -275,7 +263,7 @@ TEST (RenderTool, BadInputFilesAreRefusedAndNonFiniteInputStaysFinite)
 
     for (const auto& bad : { f.writeBytes ("empty.wav", {}), f.writeBytes ("cut.wav", cut), f.folder.getChildFile ("dir.wav") })
     {
-        const auto run = render ({ "--sample", impulse.getFullPathName(), bad.getFullPathName(), f.folder.getChildFile ("o.wav").getFullPathName() });
+        const auto run = runRender ({ "--sample", impulse.getFullPathName(), bad.getFullPathName(), f.folder.getChildFile ("o.wav").getFullPathName() });
         EXPECT_EQ (run.exitCode, 2) << bad.getFileName() << ": " << run.output;
         EXPECT_FALSE (f.folder.getChildFile ("o.wav").exists());
     }
@@ -285,7 +273,7 @@ TEST (RenderTool, BadInputFilesAreRefusedAndNonFiniteInputStaysFinite)
         return i % 100 == 0 ? std::numeric_limits<float>::quiet_NaN() : (i > 4800 && i < 4810 ? 0.9f : 0.0f);
     }));
     const auto out = f.folder.getChildFile ("finite.wav");
-    ASSERT_EQ (render ({ "--sample", impulse.getFullPathName(), "--set", "mix=0.5", poisoned.getFullPathName(), out.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runRender ({ "--sample", impulse.getFullPathName(), "--set", "mix=0.5", poisoned.getFullPathName(), out.getFullPathName() }).exitCode, 0);
     double rate = 0;
     const auto audio = readWav (out, rate);
     ASSERT_EQ (audio.getNumSamples(), 9600);

@@ -2,6 +2,7 @@
 // silence, a dense hit track with every voice sounding, and filter automation.
 #include "DrumTrack.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +113,7 @@ namespace
             samples += blockSize;
         }
         if (material != Material::silence)
-            state.counters["voices"] = rig.processor.engine.voices.activeCount();
+            state.counters["voices"] = vembrik::ProcessorInternals::engine (rig.processor).voices.activeCount();
         reportPerSample (state, rate, samples);
     }
 

@@ -3,6 +3,7 @@
 #include "DrumTrack.h"
 #include "PlayingTransport.h"
 #include "core/PluginProcessor.h"
+#include "core/ProcessorInternals.h"
 #include "samples/SampleFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -149,7 +150,7 @@ namespace
         for (auto _ : state)
         {
             p.clearSampleLayers();
-            p.inbox.currentLayerSet.collectRetired();
+            vembrik::ProcessorInternals::inbox (p).currentLayerSet.collectRetired();
             resetPeakResident();
             const auto before = peakResidentMiB();
             if (! p.loadSampleLayers (files))

@@ -1,5 +1,6 @@
 #include "OfflineHost.h"
 
+#include "core/ProcessorInternals.h"
 #include "samples/SampleFiles.h"
 
 #include <unistd.h>
@@ -7,10 +8,11 @@
 namespace vembrik::render
 {
 
-OfflineInstance::OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int block)
+OfflineInstance::OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int block, bool keep)
     : blockSize (juce::jmax (1, block)),
       mainChannels (juce::jlimit (1, 2, inputChannels)),
-      keyChannels (juce::jlimit (0, 2, sidechainChannels))
+      keyChannels (juce::jlimit (0, 2, sidechainChannels)),
+      keepOutput (keep)
 {
     auto layout = processor.getBusesLayout();
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
@@ -34,7 +36,7 @@ bool OfflineInstance::setParameter (const juce::String& id, float plainValue)
 
 void OfflineInstance::collectHits()
 {
-    processor.engine.playedHits.drain ([&] (const PlayedHit& h)
+    ProcessorInternals::engine (processor).playedHits.drain ([&] (const PlayedHit& h)
     {
         hits.push_back ({ h.startClock - latency, h.level, h.velocity, h.column, h.row });
     });
@@ -46,7 +48,7 @@ void OfflineInstance::begin (const juce::AudioBuffer<float>* in, const juce::Aud
     sidechain = side;
     latency = processor.getLatencySamples();
     total = (in != nullptr ? in->getNumSamples() : 0) + latency;   // the tail of the delay is flushed
-    raw.setSize (2, total);
+    raw.setSize (2, keepOutput ? total : 0);
     raw.clear();
     playHead.position = 0;
 }
@@ -70,13 +72,14 @@ void OfflineInstance::renderBlock (int start, int n)
     processor.processBlock (view, midi);
     collectHits();
 
-    const auto keep = juce::jlimit (0, n, total - start);
+    const auto keep = keepOutput ? juce::jlimit (0, n, total - start) : 0;
     for (int ch = 0; ch < 2 && keep > 0; ++ch)
         raw.copyFrom (ch, start, scratch, ch, 0, keep);
 }
 
 juce::AudioBuffer<float> OfflineInstance::finish (bool trimLatency) const
 {
+    jassert (keepOutput);
     if (! trimLatency || input == nullptr)
         return raw;
 
@@ -134,29 +137,18 @@ std::optional<DecodedAudio> readAudioFile (const juce::File& file)
     return DecodedAudio { std::move (decoded->buffer), decoded->sourceSampleRate };
 }
 
-bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    juce::TemporaryFile temporary (target);
-    {
-        juce::WavAudioFormat wav;
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return false;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                               (unsigned) audio.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();   // owned by the writer now
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool writeTextAtomically (const juce::File& target, const juce::String& text)
-{
-    juce::TemporaryFile temporary (target);
-    return temporary.getFile().replaceWithText (text) && temporary.overwriteTargetFileWithTemporary();
+    juce::WavAudioFormat wav;
+    auto stream = file.createOutputStream();
+    if (stream == nullptr || ! stream->setPosition (0) || ! stream->truncate().wasOk())
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                           (unsigned) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();   // owned by the writer now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 juce::String hitsCsv (const std::vector<RenderedHit>& hits)

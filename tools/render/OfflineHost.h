@@ -23,7 +23,9 @@ struct RenderedHit
 class OfflineInstance
 {
 public:
-    OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int blockSize);
+    // Without `keepOutput` only the hits are collected: an analysis pass over
+    // a long track needs no copy of its output.
+    OfflineInstance (double sampleRate, int inputChannels, int sidechainChannels, int blockSize, bool keepOutput = true);
 
     // Sets a parameter by identifier and plain value; false for an unknown identifier.
     bool setParameter (const juce::String& id, float plainValue);
@@ -56,6 +58,7 @@ private:
     const juce::AudioBuffer<float>* input = nullptr;
     const juce::AudioBuffer<float>* sidechain = nullptr;
     int total = 0, latency = 0;
+    bool keepOutput;
 };
 
 // Renders instances in lock-step on one timeline, block by block, as a host
@@ -70,10 +73,8 @@ struct DecodedAudio
 };
 std::optional<DecodedAudio> readAudioFile (const juce::File& file);
 
-// Writes 32-bit float WAV to a temporary file beside the target and renames
-// it on success, so a failed run never leaves a half-written or replaced output.
-bool writeFloatWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate);
-bool writeTextAtomically (const juce::File& target, const juce::String& text);
+// Writes 32-bit float WAV (the renderer stages its outputs: see StagedOutputs).
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 
 juce::String hitsCsv (const std::vector<RenderedHit>& hits);
 

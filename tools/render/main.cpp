@@ -1,9 +1,13 @@
 // vembrik-render: runs the plug-in's processor offline over WAV files, block
 // by block like a host with a playing transport; in the linked mode one
-// processor per track, all on one timeline and linked with each other.
+// processor per track, all on one timeline and linked with each other. It can
+// also write the played hits as MIDI, and suggest a threshold for a track.
+#include "CommandLine.h"
 #include "DemoMaterial.h"
+#include "HitsMidi.h"
 #include "OfflineHost.h"
-#include "samples/SampleFiles.h"
+#include "StagedOutputs.h"
+#include "ThresholdSuggestion.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,184 +19,13 @@ using namespace vembrik::render;
 
 namespace
 {
-    constexpr int exitBadInput = 2;
-
-    [[noreturn]] void fail (const juce::String& message)
-    {
-        std::fprintf (stderr, "vembrik-render: %s\n", message.toRawUTF8());
-        std::fflush (stderr);
-        std::_Exit (exitBadInput);
-    }
-
-    void printUsage()
-    {
-        std::printf ("usage: vembrik-render [options] INPUT.wav OUTPUT.wav\n"
-                     "       vembrik-render --link [options] --track IN.wav:OUT.wav[:HITS.csv] --track ...\n"
-                     "       vembrik-render --demo DIR\n"
-                     "  --sample FILE         a sample file (repeatable; sorted like a BIN load)\n"
-                     "  --samples DIR         every supported sample file in DIR\n"
-                     "  --set ID=VALUE        a parameter by identifier and plain value (repeatable)\n"
-                     "  --sidechain FILE      a sidechain input (mono or stereo WAV)\n"
-                     "  --block N             block size (default 512)\n"
-                     "  --hits FILE.csv       one row per played hit\n"
-                     "  --keep-latency        write the raw output, latency first\n"
-                     "  --state FILE          restore a saved state block before rendering\n"
-                     "  --save-state FILE     write the state block after rendering\n"
-                     "  --link                one processor per --track, each linked with all the others\n"
-                     "                        (link mode Hard unless --set instanceLinkMode=1)\n"
-                     "  --track IN:OUT[:HITS] a track of the linked mode (repeatable)\n"
-                     "  --track-samples N:DIR the samples of track N (from 1) instead of --sample/--samples\n");
-    }
-
-    bool isNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        if (utf8.empty())
-            return false;
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        return end != nullptr && *end == '\0' && std::isfinite (value);
-    }
-
-    juce::File argumentFile (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
-    juce::Array<juce::File> supportedFilesIn (const juce::File& folder)
-    {
-        if (! folder.isDirectory())
-            fail ("no such folder: " + folder.getFullPathName());
-        auto found = folder.findChildFiles (juce::File::findFiles, false);
-        found.sort();
-        juce::Array<juce::File> files;
-        for (const auto& f : found)
-            if (isSupportedSampleFile (f))
-                files.add (f);
-        return files;
-    }
-
     struct Track
     {
-        juce::File input, output, hits;
+        TrackFiles files;
         juce::Array<juce::File> samples;
         std::optional<DecodedAudio> audio;
         std::unique_ptr<OfflineInstance> instance;
     };
-
-    struct Options
-    {
-        std::vector<Track> tracks;
-        juce::File sidechain, state, saveState, demoFolder;
-        juce::Array<juce::File> samples;
-        std::vector<std::pair<juce::String, float>> parameterValues;
-        int blockSize = 512;
-        bool keepLatency = false, demo = false, link = false;
-    };
-
-    Options parse (const juce::StringArray& args)
-    {
-        Options o;
-        juce::StringArray positional;
-        std::vector<std::pair<int, juce::File>> trackSamples;
-        juce::File hits;
-
-        for (int i = 0; i < args.size(); ++i)
-        {
-            const auto& a = args[i];
-            auto value = [&] () -> juce::String
-            {
-                if (i + 1 >= args.size())
-                    fail (a + " needs a value");
-                return args[++i];
-            };
-
-            if (a == "--help" || a == "-h")                { printUsage(); std::exit (0); }
-            else if (a == "--sample")                       o.samples.add (argumentFile (value()));
-            else if (a == "--samples")                      o.samples.addArray (supportedFilesIn (argumentFile (value())));
-            else if (a == "--set")
-            {
-                const auto setting = value();
-                const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-                const auto number = setting.fromFirstOccurrenceOf ("=", false, false).trim();
-                if (! setting.contains ("=") || id.isEmpty())
-                    fail ("--set needs ID=VALUE, got \"" + setting + "\"");
-                if (! isNumber (number))
-                    fail ("the value of " + id + " is not a number: \"" + number + "\"");
-                o.parameterValues.emplace_back (id, (float) number.getDoubleValue());
-            }
-            else if (a == "--sidechain")                    o.sidechain = argumentFile (value());
-            else if (a == "--block")
-            {
-                const auto n = value();
-                if (! isNumber (n) || n.getIntValue() < 1 || n.getIntValue() > 65536)
-                    fail ("--block needs a block size from 1 to 65536, got \"" + n + "\"");
-                o.blockSize = n.getIntValue();
-            }
-            else if (a == "--hits")                         hits = argumentFile (value());
-            else if (a == "--keep-latency")                 o.keepLatency = true;
-            else if (a == "--state")                        o.state = argumentFile (value());
-            else if (a == "--save-state")                   o.saveState = argumentFile (value());
-            else if (a == "--demo")                         { o.demo = true; o.demoFolder = argumentFile (value()); }
-            else if (a == "--link")                         o.link = true;
-            else if (a == "--track")
-            {
-                const auto parts = juce::StringArray::fromTokens (value(), ":", {});
-                if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty() || parts[1].isEmpty())
-                    fail ("--track needs IN.wav:OUT.wav[:HITS.csv]");
-                Track t;
-                t.input = argumentFile (parts[0]);
-                t.output = argumentFile (parts[1]);
-                if (parts.size() == 3)
-                    t.hits = argumentFile (parts[2]);
-                o.tracks.push_back (std::move (t));
-            }
-            else if (a == "--track-samples")
-            {
-                const auto setting = value();
-                const auto n = setting.upToFirstOccurrenceOf (":", false, false);
-                if (! setting.contains (":") || ! isNumber (n) || n.getIntValue() < 1)
-                    fail ("--track-samples needs N:DIR with a track number from 1");
-                trackSamples.emplace_back (n.getIntValue(), argumentFile (setting.fromFirstOccurrenceOf (":", false, false)));
-            }
-            else if (a.startsWith ("--"))                   fail ("unknown option " + a);
-            else                                            positional.add (a);
-        }
-
-        if (o.demo)
-            return o;
-
-        if (o.link)
-        {
-            if (! positional.isEmpty() || hits != juce::File())
-                fail ("the linked mode takes its files from --track");
-            if (o.tracks.size() < 2)
-                fail ("the linked mode needs at least two --track");
-            if (o.state != juce::File() || o.saveState != juce::File() || o.sidechain != juce::File())
-                fail ("--state, --save-state and --sidechain work on a single track");
-            for (const auto& [n, folder] : trackSamples)
-            {
-                if (n > (int) o.tracks.size())
-                    fail ("--track-samples names track " + juce::String (n) + " of " + juce::String (o.tracks.size()));
-                o.tracks[(size_t) n - 1].samples = supportedFilesIn (folder);
-            }
-            return o;
-        }
-
-        if (! o.tracks.empty() || ! trackSamples.empty())
-            fail ("--track and --track-samples need --link");
-        if (positional.size() != 2)
-        {
-            printUsage();
-            fail ("needs INPUT.wav and OUTPUT.wav");
-        }
-        Track t;
-        t.input = argumentFile (positional[0]);
-        t.output = argumentFile (positional[1]);
-        t.hits = hits;
-        o.tracks.push_back (std::move (t));
-        return o;
-    }
 
     struct Summary
     {
@@ -207,18 +40,33 @@ namespace
                      s.hits, s.shape.first, s.shape.second, s.seconds, s.realtimeFactor);
     }
 
-    std::vector<Summary> run (Options& o)
+    DecodedAudio readInput (const juce::File& file)
     {
-        auto label = [&] (size_t i) { return o.link ? "track " + juce::String (i + 1) + ": " : juce::String(); };
+        auto audio = readAudioFile (file);
+        if (! audio)
+            fail ("cannot read the input " + file.getFullPathName());
+        return std::move (*audio);
+    }
 
-        for (auto& t : o.tracks)
-        {
-            t.audio = readAudioFile (t.input);
-            if (! t.audio)
-                fail ("cannot read the input " + t.input.getFullPathName());
-        }
-        const auto rate = o.tracks.front().audio->sampleRate;
-        for (const auto& t : o.tracks)
+    std::vector<Track> tracksOf (const Options& o)
+    {
+        std::vector<Track> tracks;
+        for (const auto& files : o.tracks)
+            tracks.push_back ({ files, {}, {}, {} });
+        for (const auto& [n, folder] : o.trackSamples)
+            tracks[(size_t) n - 1].samples = supportedFilesIn (folder);
+        return tracks;
+    }
+
+    void run (const Options& o, std::vector<Track>& tracks)
+    {
+        const auto linked = o.mode == Options::Mode::link;
+        auto label = [&] (size_t i) { return linked ? "track " + juce::String (i + 1) + ": " : juce::String(); };
+
+        for (auto& t : tracks)
+            t.audio = readInput (t.files.input);
+        const auto rate = tracks.front().audio->sampleRate;
+        for (const auto& t : tracks)
             if (t.audio->sampleRate != rate)
                 fail ("the tracks have different sample rates");
 
@@ -230,7 +78,7 @@ namespace
                 fail ("cannot read the sidechain " + o.sidechain.getFullPathName());
         }
 
-        for (auto& t : o.tracks)
+        for (auto& t : tracks)
             t.instance = std::make_unique<OfflineInstance> (rate, t.audio->samples.getNumChannels(),
                                                             sidechain ? sidechain->samples.getNumChannels() : 0, o.blockSize);
 
@@ -239,26 +87,25 @@ namespace
             juce::MemoryBlock block;
             if (! o.state.loadFileAsData (block))
                 fail ("cannot read the state " + o.state.getFullPathName());
-            o.tracks.front().instance->processor.setStateInformation (block.getData(), (int) block.getSize());
+            tracks.front().instance->processor.setStateInformation (block.getData(), (int) block.getSize());
         }
 
-        for (size_t i = 0; i < o.tracks.size(); ++i)
+        for (size_t i = 0; i < tracks.size(); ++i)
         {
-            auto& p = o.tracks[i].instance->processor;
-            if (o.link)
+            auto& p = tracks[i].instance->processor;
+            if (linked)
             {
-                o.tracks[i].instance->setParameter ("instanceLinkMode", 0.0f);   // "Hard"
+                tracks[i].instance->setParameter ("instanceLinkMode", 0.0f);   // "Hard"
                 std::vector<uint64_t> others;
-                for (size_t j = 0; j < o.tracks.size(); ++j)
+                for (size_t j = 0; j < tracks.size(); ++j)
                     if (j != i)
-                        others.push_back (o.tracks[j].instance->processor.getInstanceLinkId());
+                        others.push_back (tracks[j].instance->processor.getInstanceLinkId());
                 p.setSelectedInstanceLinkIds (others);
             }
-            for (const auto& [id, value] : o.parameterValues)
-                if (! o.tracks[i].instance->setParameter (id, value))
-                    fail ("unknown parameter " + id);
+            for (const auto& s : o.parameterValues)
+                tracks[i].instance->setParameter (s.definition->id, s.plainValue);
 
-            const auto& files = o.tracks[i].samples.isEmpty() ? o.samples : o.tracks[i].samples;
+            const auto& files = tracks[i].samples.isEmpty() ? o.samples : tracks[i].samples;
             if (! files.isEmpty())
             {
                 if (! p.loadSampleLayers (files))
@@ -273,7 +120,7 @@ namespace
 
         const auto started = std::chrono::steady_clock::now();
         std::vector<OfflineInstance*> instances;
-        for (auto& t : o.tracks)
+        for (auto& t : tracks)
         {
             t.instance->begin (&t.audio->samples, sidechain ? &sidechain->samples : nullptr);
             instances.push_back (t.instance.get());
@@ -281,34 +128,47 @@ namespace
         renderTogether (instances, isatty (STDERR_FILENO) != 0);
         const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-        std::vector<Summary> summaries;
-        for (auto& t : o.tracks)
+        StagedOutputs outputs;
+        auto stage = [&] (const juce::File& target, const std::function<bool (const juce::File&)>& write)
         {
-            if (! writeFloatWav (t.output, t.instance->finish (! o.keepLatency), rate))
-                fail ("cannot write " + t.output.getFullPathName());
-            if (t.hits != juce::File() && ! writeTextAtomically (t.hits, hitsCsv (t.instance->hits)))
-                fail ("cannot write " + t.hits.getFullPathName());
+            if (target != juce::File() && ! outputs.stage (target, write))
+            {
+                outputs.discard();
+                fail ("cannot write " + target.getFullPathName());
+            }
+        };
+
+        std::vector<Summary> summaries;
+        for (auto& t : tracks)
+        {
+            const auto& hits = t.instance->hits;
+            stage (t.files.output, [&] (const juce::File& f) { return writeFloatWav (f, t.instance->finish (! o.keepLatency), rate); });
+            stage (t.files.hits, [&] (const juce::File& f) { return f.replaceWithText (hitsCsv (hits)); });
+            stage (t.files.midi, [&] (const juce::File& f) { return writeMidiFile (f, hitsMidiFile (hits, rate, o.midi)); });
 
             Summary s;
-            s.hits = (int) t.instance->hits.size();
+            s.hits = (int) hits.size();
             s.shape = t.instance->processor.getSampleMappingShape();
             s.seconds = t.audio->samples.getNumSamples() / rate;
             s.realtimeFactor = elapsed > 0 ? s.seconds / elapsed : 0.0;
             summaries.push_back (s);
         }
 
-        if (o.saveState != juce::File())
+        stage (o.saveState, [&] (const juce::File& f)
         {
             juce::MemoryBlock block;
-            o.tracks.front().instance->processor.getStateInformation (block);
-            juce::TemporaryFile temporary (o.saveState);
-            if (! temporary.getFile().replaceWithData (block.getData(), block.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-                fail ("cannot write " + o.saveState.getFullPathName());
+            tracks.front().instance->processor.getStateInformation (block);
+            return f.replaceWithData (block.getData(), block.getSize());
+        });
+
+        if (juce::File failed; ! outputs.commit (failed))
+        {
+            outputs.discard();
+            fail ("cannot write " + failed.getFullPathName());
         }
 
         for (size_t i = 0; i < summaries.size(); ++i)
             printSummary (label (i), summaries[i]);
-        return summaries;
     }
 
     int runDemo (Options& o)
@@ -318,18 +178,15 @@ namespace
             fail ("cannot create " + o.demoFolder.getFullPathName());
 
         const auto demo = DemoMaterial::create();
-        Track t;
-        t.input = o.demoFolder.getChildFile ("input.wav");
-        t.output = o.demoFolder.getChildFile ("output.wav");
-        t.hits = o.demoFolder.getChildFile ("hits.csv");
-        o.tracks.clear();
-        o.tracks.push_back (std::move (t));
+        std::vector<Track> tracks (1);
+        tracks.front().files = { o.demoFolder.getChildFile ("input.wav"), o.demoFolder.getChildFile ("output.wav"),
+                                 o.demoFolder.getChildFile ("hits.csv"), o.demoFolder.getChildFile ("hits.mid") };
         o.samples = DemoMaterial::writeSampleSet (o.demoFolder.getChildFile ("samples"));
-        if (! writeFloatWav (o.tracks.front().input, drums::renderTrack (demo.track), DemoMaterial::sampleRate))
-            fail ("cannot write " + o.tracks.front().input.getFullPathName());
+        if (! writeFloatWav (tracks.front().files.input, drums::renderTrack (demo.track), DemoMaterial::sampleRate))
+            fail ("cannot write " + tracks.front().files.input.getFullPathName());
 
-        run (o);
-        const auto& played = o.tracks.front().instance->hits;
+        run (o, tracks);
+        const auto& played = tracks.front().instance->hits;
 
         // How the trigger did against what the demo knows it played.
         const auto tolerance = (int64_t) (0.002 * DemoMaterial::sampleRate);
@@ -353,6 +210,26 @@ namespace
                      o.demoFolder.getFullPathName().toRawUTF8());
         return 0;
     }
+
+    int runSuggestion (const Options& o)
+    {
+        const auto& input = o.tracks.front().input;
+        const auto track = readInput (input);
+        const auto started = std::chrono::steady_clock::now();
+        try
+        {
+            const auto suggestion = suggestThreshold (track, o.parameterValues, o.blockSize);
+            const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+            std::printf ("%s: %.1f s at %.0f Hz, %d passes in %.1f s\n%s", input.getFileName().toRawUTF8(),
+                         track.samples.getNumSamples() / track.sampleRate, track.sampleRate, (int) suggestion.table.size(), elapsed,
+                         describeSuggestion (suggestion).toRawUTF8());
+        }
+        catch (const std::exception& e)
+        {
+            fail (e.what());
+        }
+        return 0;
+    }
 }
 
 int main (int argc, char** argv)
@@ -362,10 +239,16 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    auto options = parse (args);
-    if (options.demo)
-        return runDemo (options);
+    auto options = parseCommandLine (args);
+    switch (options.mode)
+    {
+        case Options::Mode::demo:       return runDemo (options);
+        case Options::Mode::suggest:    return runSuggestion (options);
+        case Options::Mode::single:
+        case Options::Mode::link:       break;
+    }
 
-    run (options);
+    auto tracks = tracksOf (options);
+    run (options, tracks);
     return 0;
 }

@@ -1,0 +1,378 @@
+// TriggerEngine below the block frame: the chunks of a block, the road of a
+// hit through each sample, the voices and the mix. All of it runs on the
+// audio thread with no virtual call, no allocation and no lock; the
+// per-sample steps live in this one file so that they inline into the loop.
+#include "engine/TriggerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+namespace
+{
+    // A non-finite input sample would poison every filter and follower for
+    // the rest of the track; it is heard and analysed as silence.
+    float finiteOrSilence (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+}
+
+// Per sample the road of a hit, from the input to the voice starts; then the
+// chunk's voices, each streaming through its own layer, and the mix.
+void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
+                                  BlockPeaks& peaks) noexcept
+{
+    if (hasLayers)
+        voices.beginChunk();
+    chunkSample = 0;
+    if (chunkStart == 0)
+        serveCellRequest (blockLayers);
+
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto n = chunkStart + s;
+        chunkSample = s;
+        processSample (io, n, transport.hasPosition ? transport.timeInSamples + n : sampleClock, peaks);
+    }
+
+    renderVoices (chunkLength);
+    mixChunk (io, chunkStart, chunkLength, peaks);
+}
+
+// The road of one hit, for sample n of the block. Forced inline: as a call
+// of its own it costs the engine about 2 % more instructions.
+forcedinline void TriggerEngine::processSample (const BlockChannels& io, int n, int64_t engineTime, BlockPeaks& peaks) noexcept
+{
+    restartPreviewWhenPublished();
+    detector.pruneCandidates (engineTime, history);
+    tickRoundRobinTimeout();
+
+    SampleValues v;
+    readInput (io, n, v);
+    peaks.input = std::max (peaks.input, v.inputPeak);
+    v.gate = detector.gateSample (v.inputPeak);
+    v.key = detector.keySample (io.key, io.keyChannels, n, filters);
+    filterAndDelay (io, v);
+
+    // The waiting hits grow, and the one that is due fires: bleed check,
+    // velocity, column and row, voice start.
+    link.advanceSample();
+    history.gatedPeakHistory[(size_t) history.historyWriteIndex] = v.detection.gatedPeak;
+    history.countCurrentSample();
+    updateWaitingHits (v.detection.gatedPeak, blockLayers);
+
+    // Features, onset event, refinement and the candidate it yields.
+    detector.featureSample (v.detection, v.key, history);
+    if (detector.transferRetryPending)
+        retryTransfer (engineTime);
+    takeOnsetCandidate (engineTime);
+
+    keepForMix (io, v);
+    if (feedOpen)
+        accumulateAnalysis (v, engineTime);
+    advanceHistory();
+}
+
+inline void TriggerEngine::restartPreviewWhenPublished() noexcept
+{
+    if (inbox.previewPending.load (std::memory_order_relaxed) && inbox.previewPending.exchange (false))
+    {
+        blockPreview = inbox.previewBuffer.borrowForAudio();
+        preview.restart (blockPreview);
+    }
+}
+
+inline void TriggerEngine::readInput (const BlockChannels& io, int n, SampleValues& v) noexcept
+{
+    v.x[0] = finiteOrSilence (io.input[0][n]);
+    v.x[1] = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
+    v.inputPeak = std::max (std::abs (v.x[0]), std::abs (v.x[1]));
+    v.signedPeak = std::abs (v.x[1]) > std::abs (v.x[0]) ? v.x[1] : v.x[0];   // the first channel wins a tie
+}
+
+// The detection path (gated, filtered, split into bands) and the dry delay
+// (raw); the detector receives the maxima over the channels.
+inline void TriggerEngine::filterAndDelay (const BlockChannels& io, SampleValues& v) noexcept
+{
+    auto& f = filters;
+    auto& d = v.detection;
+    const auto slot = history.historyWriteIndex;
+    for (int i = 0; i < io.inputChannels; ++i)
+    {
+        const auto gated = v.gate * v.x[i];
+        const auto c = f.rumbleHighPass.process (i, f.inputLowPass.process (i, f.inputHighPass.process (i, gated)));
+        const auto low = f.lowBandLowPass.process (i, c);
+        const auto mid = f.midBandLowPass.process (i, f.midBandHighPass.process (i, c));
+        const auto high = f.highBandHighPass.process (i, c);
+
+        v.delayed[i] = io.dry[i][slot];
+        io.dry[i][slot] = v.x[i];
+
+        d.gatedPeak = std::max (d.gatedPeak, std::abs (gated));
+        d.detection = std::max (d.detection, std::abs (c));
+        d.keyed = std::max (d.keyed, std::abs (v.key * c));
+        d.low = std::max (d.low, std::abs (low));
+        d.mid = std::max (d.mid, std::abs (mid));
+        d.high = std::max (d.high, std::abs (high));
+    }
+}
+
+// A confirmed onset's candidate is published on the link bus and handed to
+// the waiting hits; when they are full it is retried for a velocity window.
+inline void TriggerEngine::takeOnsetCandidate (int64_t engineTime) noexcept
+{
+    OnsetCandidate emitted;
+    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, history, emitted))
+        return;
+
+    const auto age = std::max<int64_t> (engineTime - emitted.time, 0);
+    const auto level = std::clamp (std::max (emitted.peak, history.peakAroundAge (age, timeConstants.peakAfterOnsetSamples,
+                                                                                  timeConstants.peakBeforeOnsetSamples)),
+                                   0.0f, 1.0f);
+    const auto stamp = link.publishLinkEvent (emitted.time, level);
+
+    if (hasLayers && ! transferCandidate (engineTime, sampleClock, stamp))
+    {
+        detector.transferRetryPending = true;
+        detector.transferRetryCountdown = timeConstants.velocityWindowSamples;
+    }
+}
+
+// The file preview plays sample by sample (the voices follow for the whole
+// chunk); the delayed dry signal waits in the chunk for the mix.
+inline void TriggerEngine::keepForMix (const BlockChannels& io, const SampleValues& v) noexcept
+{
+    const auto s = (size_t) chunkSample;
+    float previewL = 0.0f, previewR = 0.0f;
+    preview.render (blockPreview, previewL, previewR);
+    chunk.previewL[s] = previewL;
+    chunk.previewR[s] = previewR;
+    chunk.dryL[s] = v.delayed[0];
+    chunk.dryR[s] = io.inputChannels == 2 ? v.delayed[1] : v.delayed[0];
+}
+
+inline void TriggerEngine::accumulateAnalysis (const SampleValues& v, int64_t engineTime) noexcept
+{
+    const auto& dv = detector.blockValues();
+    const AnalysisFeed::Sample sample { v.detection.keyed, detector.hitStrength, hits.pendingPeak, detector.balancedLevelEnvelope,
+                                        detector.keyLevelFast, detector.keyLevelSlow, dv.effectiveThreshold,
+                                        std::min (detector.transientScore / 6.0f, 1.0f), v.signedPeak,
+                                        v.gate * v.inputPeak, detector.gateEnvelopeAttack, detector.gateEnvelopeBody,
+                                        hits.voiceStartedFlag, hits.lastTriggerTime };
+    const AnalysisFeed::Completion completion { std::min (dv.thresholdLevel, 1.0f), hits.lastHitLevel, hits.lastHitVelocity,
+                                                hits.hitFiredFlag, hits.voiceStartedFlag, hits.lastHitColumn,
+                                                hits.lastHitRow, engineTime };
+    if (analysis.accumulate (sample, completion))
+    {
+        hits.hitFiredFlag = hits.voiceStartedFlag = false;
+        hits.lastTriggerTime = -1;
+    }
+}
+
+inline void TriggerEngine::advanceHistory() noexcept
+{
+    if (++history.historyWriteIndex == history.historyLength)
+        history.historyWriteIndex = 0;
+    ++sampleClock;
+}
+
+void TriggerEngine::renderVoices (int chunkLength) noexcept
+{
+    if (hasLayers)
+        voices.renderChunk (chunkLength, block.phaseInvert, chunk.wetL.data(), chunk.wetR.data());
+    else
+    {
+        chunk.wetL.fill (0.0f);
+        chunk.wetR.fill (0.0f);
+    }
+}
+
+// The delayed dry signal and the wet one (voices and preview), with the output
+// gain; at `mix` 0 the dry signal passes untouched.
+void TriggerEngine::mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto wetL = chunk.wetL[(size_t) s] + chunk.previewL[(size_t) s];
+        const auto wetR = chunk.wetR[(size_t) s] + chunk.previewR[(size_t) s];
+        const auto dryL = chunk.dryL[(size_t) s], dryR = chunk.dryR[(size_t) s];
+        float outL = dryL, outR = dryR;
+        if (block.mix > 0.0f)
+        {
+            outL = block.outputGain * (dryL * (1.0f - block.mix) + block.mix * wetL);
+            outR = block.outputGain * (dryR * (1.0f - block.mix) + block.mix * wetR);
+        }
+        io.output[0][chunkStart + s] = outL;
+        if (io.output[1] != nullptr)
+            io.output[1][chunkStart + s] = outR;
+        peaks.output = std::max ({ peaks.output, std::abs (outL), std::abs (outR) });
+    }
+}
+
+//==============================================================================
+void TriggerEngine::tickRoundRobinTimeout() noexcept
+{
+    if (block.rrReset != (int) RoundRobinReset::thresholdTimeout)
+        return;
+
+    auto& counter = roundRobin.rrTimeoutCounter;
+    if (counter < 2147483646)
+        ++counter;
+    if (counter >= timeConstants.roundRobinTimeoutSamples)
+    {
+        roundRobin.reset();
+        counter = 0;
+    }
+}
+
+bool TriggerEngine::transferCandidate (int64_t now, int64_t clock, int32_t stamp) noexcept
+{
+    auto& ring = detector.onsetCandidates;
+    if (pendingHits.isFull() || ring.isEmpty())
+        return false;
+
+    const auto usable = history.usableAge();
+    const auto maxAge = std::clamp (timeConstants.velocityWindowSamples, 0, usable);
+
+    for (auto i = ring.readIndex(); i != ring.writeIndex(); i = CandidateRing::next (i))
+    {
+        const auto candidate = ring.at (i);
+        if (candidate.time < 0)
+            continue;
+        if (candidate.time > now)
+            return false;
+        if (now - candidate.time > maxAge)
+            continue;
+
+        ring.consumeThrough (i);
+        const auto age = now - candidate.time;
+        const auto measured = history.peakAroundAge (age, timeConstants.peakAfterOnsetSamples, timeConstants.peakBeforeOnsetSamples);
+
+        PendingHit hit;
+        hit.onsetTime = candidate.time;
+        hit.dueClock = clock + history.historyLength - age;
+        hit.peak = std::max (measured, candidate.peak);
+        hit.earliestBlock = link.isLinkActive() ? blockCounter + 1 : blockCounter;
+        hit.linkStamp = stamp;
+        pendingHits.append (hit);
+        return true;
+    }
+    return false;
+}
+
+void TriggerEngine::retryTransfer (int64_t now) noexcept
+{
+    if (transferCandidate (now, sampleClock, 0))
+    {
+        detector.transferRetryPending = false;
+        return;
+    }
+
+    if (--detector.transferRetryCountdown <= 0)
+    {
+        detector.onsetCandidates.clear();
+        detector.transferRetryPending = false;
+    }
+}
+
+void TriggerEngine::updateWaitingHits (float gatedPeak, const LayerSet* set) noexcept
+{
+    for (int i = 0; i < pendingHits.count(); ++i)
+    {
+        auto& hit = pendingHits.at (i);
+        hit.peak = std::max (hit.peak, gatedPeak);
+        if (hit.linkStamp != 0)
+            link.updateLinkEventLevel (hit.linkStamp, std::clamp (hit.peak, 0.0f, 1.0f));
+    }
+
+    hits.pendingPeak = pendingHits.isEmpty() ? 0.0f : pendingHits.head().peak;
+    if (pendingHits.isEmpty())
+        return;
+
+    auto& head = pendingHits.head();
+    const bool due = head.dueClock >= 0 && sampleClock >= head.dueClock && blockCounter >= head.earliestBlock;
+    if (! due)
+        return;
+
+    if (! hasLayers)
+    {
+        pendingHits.removeHead();
+        return;
+    }
+
+    fireHead (head, *set);
+}
+
+void TriggerEngine::fireHead (PendingHit& head, const LayerSet& set) noexcept
+{
+    if (link.isLinkActive() && head.onsetTime >= 0 && link.isBleed (head.onsetTime, head.peak))
+    {
+        link.markLinkEventOutcome (head.linkStamp, true);
+        pendingHits.removeHead();
+        hits.pendingPeak = 0.0f;
+        return;
+    }
+    if (head.linkStamp != 0)
+        link.markLinkEventOutcome (head.linkStamp, false);
+
+    const auto onset = head.onsetTime >= 0 ? head.onsetTime : sampleClock;
+    if (! (lastFiredOnsetTime < 0 || lastFiredOnsetTime < onset))
+    {
+        pendingHits.removeHead();
+        return;
+    }
+
+    const auto peak = head.peak;
+    const auto shaped = levels.shape (peak, velocity, set);
+    const auto played = findPlayableColumn (set, shaped.targetColumn, velocity.startColumn, velocity.endColumn);
+
+    // A hit that finds nothing to play is dropped: waiting would only play it
+    // late and hold back every hit behind it.
+    pendingHits.removeHead();
+    if (played < 0)
+        return;
+
+    const auto gain = normalisePlayedColumn (shaped.gain, played, velocity, set);
+    const auto rows = (int) set.bins[(size_t) played].layers.size();
+    const auto row = roundRobin.chooseRow (played, rows, block.rrMode);
+
+    if (! startVoice (set, played, row, gain, onset))
+        return;
+
+    hits.lastHitLevel = std::clamp (peak, 0.0f, 1.0f);
+    hits.lastHitVelocity = shaped.velocity;
+    hits.hitFiredFlag = true;
+    levels.previousHitLevel = shaped.levelledLevel;
+    levels.previousHitGain = gain;
+    levels.hasPreviousHit = true;
+    lastFiredOnsetTime = onset;
+
+    playedHits.push ({ sampleClock, onset, hits.lastHitLevel, hits.lastHitVelocity, played, row });
+}
+
+bool TriggerEngine::startVoice (const LayerSet& set, int column, int row, float gain, int64_t triggerTime) noexcept
+{
+    const auto columns = (int) set.bins.size();
+    const auto& layers = set.bins[(size_t) std::min (column, std::max (columns - 1, 0))].layers;
+    if (layers.empty())
+        return false;
+
+    const auto& layer = layers[(size_t) std::min (row, (int) layers.size() - 1)];
+    const auto length = layer.buffer.getNumSamples();
+    if (length <= 0)
+        return false;
+
+    voices.start (voices.chooseVoiceIndex (chunkSample), column, row, length, gain, set, chunkSample);
+
+    hits.voiceStartedFlag = true;
+    hits.lastTriggerTime = triggerTime;
+    hits.lastHitColumn = column;
+    hits.lastHitRow = row;
+    roundRobin.rrTimeoutCounter = 0;
+    return true;
+}
+
+} // namespace vembrik
