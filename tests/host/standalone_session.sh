@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One session of the standalone on a private JACK server (dummy backend,
 # 48 kHz, 512-sample periods), run under with_xvfb.sh:
-#   standalone_session.sh APP HOME jack|alsa INPUT.wav CAPTURE.wav
+#   standalone_session.sh APP HOME jack|alsa INPUT.wav CAPTURE.wav [STEPS SHOTS ARG...]
 # HOME holds the standalone's settings (its audio device, input unmuted, its
 # state). sndfile-jackplay plays INPUT.wav into the standalone's input:
 #   jack  the standalone is a JACK client itself;
@@ -10,9 +10,12 @@
 # jack_capture records three channels to CAPTURE.wav in the same graph
 # cycles: the played input, then the standalone's two outputs. The script
 # fails when a step does not happen in time or the standalone does not live
-# through the session and quit cleanly.
+# through the session and quit cleanly. STEPS, when given, is a script of what
+# a user does in the window before the input plays; it runs with SHOTS (a
+# folder for its screenshots) and the ARGs, and must succeed.
 set -u
 app="$1"; home="$2"; mode="$3"; input="$4"; capture="$5"
+shift 5
 work="$(mktemp -d)"
 
 # One session at a time on this machine: JACK names a client's socket after
@@ -93,6 +96,9 @@ app_pid=$!
 pids+=($app_pid)
 # The window appears once the device runs with the restored state.
 wait_for 120 window_shown || fail "the standalone window did not appear"
+if [ $# -gt 0 ]; then
+    HOME="$home" bash "$@" || fail "a step in the window failed"
+fi
 if [ "$mode" = jack ]; then
     wait_for 60 has_port Vembrik:out_2 || fail "the standalone has no JACK ports"
     destination=Vembrik:in_1

@@ -14,12 +14,14 @@ find_editor() {  # width height
         window=$(xdotool search --onlyvisible --name '^Vembrik$' 2>/dev/null | head -1)
         if [ -n "$window" ]; then
             eval "$(xdotool getwindowgeometry --shell "$window")"
-            [ "$WIDTH" -ge "$want_w" ] && [ "$HEIGHT" -ge "$want_h" ] && break
+            # The shell adds a thin border around the editor, nothing wider.
+            [ "$WIDTH" -ge "$want_w" ] && [ "$WIDTH" -le $(( want_w + 8 )) ] && [ "$HEIGHT" -ge "$want_h" ] && break
         fi
         sleep 0.1
     done
     [ -n "$window" ] || fail "the standalone window did not appear"
-    [ "$WIDTH" -ge "$want_w" ] && [ "$HEIGHT" -ge "$want_h" ] || fail "the window stayed ${WIDTH}x${HEIGHT}"
+    [ "$WIDTH" -ge "$want_w" ] && [ "$WIDTH" -le $(( want_w + 8 )) ] && [ "$HEIGHT" -ge "$want_h" ] \
+        || fail "the window is ${WIDTH}x${HEIGHT}, not around ${want_w}x${want_h}"
     local border=$(( (WIDTH - want_w) / 2 ))
     ex=$(( X + border ))
     ey=$(( Y + HEIGHT - border - want_h ))
