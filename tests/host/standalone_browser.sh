@@ -47,20 +47,11 @@ find_editor
 
 settle 0-closed
 [ "$(convert "$shots/0-closed.png" -crop 700x70+0+0 -format %k info:)" -gt 100 ] || fail "the window shows no artwork"
-click 619 35                                    # SAMPLES
-rest
-expect_change 0-closed 1-open 0 70 700 202 "SAMPLES opens the browser over the panel"
-settle 1-open
-
-click 205 88                                    # PLACES
-expect_change 1-open 1-menu 176 98 150 60 "PLACES opens its menu"
-click 225 $(( 98 + 2 + 11 ))                    # its first item, "Home"
-rest
-expect_change 1-open 2-home 356 104 112 134 "PLACES > Home lists the generated files in the last column"
+open_browser_at_home 0-closed 1
 
 xdotool mousemove --sync $(( ex + 412 )) $(( ey + 104 + 9 )) click --repeat 2 --delay 80 1   # first row: Snare_v1.wav
 rest
-expect_change 2-home 3-staged 472 122 220 116 "a double-click stages the file in the BIN"
+expect_change 1-home 3-staged 472 122 220 116 "a double-click stages the file in the BIN"
 
 click 610 88                                    # LOAD BIN
 rest

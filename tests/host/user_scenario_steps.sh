@@ -17,16 +17,7 @@ xdotool windowmove --sync "$window" 0 0
 find_editor 700 400
 settle 0-start
 
-click 619 35                                              # SAMPLES
-rest
-expect_change 0-start 1-browser 0 70 700 202 "SAMPLES opens the browser"
-settle 1-browser
-click 205 88                                              # PLACES
-expect_change 1-browser 1-menu 176 98 150 60 "PLACES opens its menu"
-click 225 $(( 98 + 2 + 11 ))                              # its first item, "Home"
-rest
-expect_change 1-browser 1-home 356 104 112 134 "PLACES > Home lists the generated samples"
-settle 1-home
+open_browser_at_home 0-start 1
 click 440 88                                              # ADD ALL
 expect_change 1-home 2-staged 472 122 220 116 "ADD ALL stages the folder's samples in the BIN"
 click 610 88                                              # LOAD BIN

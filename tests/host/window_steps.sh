@@ -69,3 +69,19 @@ settle() {  # name
 # The pointer rests on the header's empty middle, where no tooltip opens.
 rest() { xdotool mousemove --sync $(( ex + editor_w * 330 / 700 )) $(( ey + editor_h * 30 / 400 )); sleep 0.6; }
 click() { xdotool mousemove --sync $(( ex + $1 )) $(( ey + $2 )) click 1; sleep 0.3; }
+
+# SAMPLES, then PLACES > Home: the browser lists the home folder's files in
+# its last column. BEFORE names a settled shot of the closed browser; the
+# steps leave shots named PREFIX-browser, PREFIX-menu and PREFIX-home.
+open_browser_at_home() {  # before prefix
+    click 619 35                                  # SAMPLES
+    rest
+    expect_change "$1" "$2-browser" 0 70 700 202 "SAMPLES opens the browser over the panel"
+    settle "$2-browser"
+    click 205 88                                  # PLACES
+    expect_change "$2-browser" "$2-menu" 176 98 150 60 "PLACES opens its menu"
+    click 225 $(( 98 + 2 + 11 ))                  # its first item, "Home"
+    rest
+    expect_change "$2-browser" "$2-home" 356 104 112 134 "PLACES > Home lists the home folder's files in the last column"
+    settle "$2-home"
+}
