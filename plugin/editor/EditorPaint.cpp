@@ -11,23 +11,36 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
 {
     using namespace vembrik;
 
-    g.fillAll (juce::Colours::black);
+    // The main panel fades out while an overlay fades in.
+    const auto overlay = std::max (juce::jlimit (0.0f, 1.0f, state.infoPanelAmount),
+                                   juce::jlimit (0.0f, 1.0f, state.browserAmount));
 
-    if (backgroundImage.isValid())
     {
-        // Stretched to the window with high-quality resampling once per size,
-        // then copied: rescaling 2800 x 1600 pixels was most of a paint.
-        if (scaledBackground.getBounds() != getLocalBounds())
-            scaledBackground = backgroundImage.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
-        g.drawImageAt (scaledBackground, 0, 0);
+        // Unless the panel fades, the scope covers its area with opaque
+        // pixels: nothing is drawn under it first.
+        juce::Graphics::ScopedSaveState saved (g);
+        if (overlay <= 0.0f)
+            g.excludeClipRegion (layout.scopeArea);
+
+        if (backgroundImage.isValid())
+        {
+            // Stretched to the window with high-quality resampling once per size,
+            // then copied: rescaling 2800 x 1600 pixels was most of a paint.
+            if (scaledBackground.getBounds() != getLocalBounds())
+                scaledBackground = backgroundImage.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+            if (scaledBackground.hasAlphaChannel())
+                g.fillAll (juce::Colours::black);
+            g.drawImageAt (scaledBackground, 0, 0);
+        }
+        else
+        {
+            g.fillAll (juce::Colours::black);
+        }
     }
 
     if (logoDrawable != nullptr)
         logoDrawable->drawWithin (g, layout.logoArea.toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
-    // The main panel fades out while an overlay fades in.
-    const auto overlay = std::max (juce::jlimit (0.0f, 1.0f, state.infoPanelAmount),
-                                   juce::jlimit (0.0f, 1.0f, state.browserAmount));
     const auto mainOpacity = 1.0f - overlay;
     if (mainOpacity > 0.001f)
     {
@@ -46,7 +59,7 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
         drawVelocityCurvePanel (g, layout.velocityCurveArea, layout.scale, values.velocityCurve);
         drawStatusIndicators (g, layout, state, values);
         state.scope.ensureColumns (layout.scopeArea.getWidth());
-        drawScope (g, layout.scopeArea, layout.scale, state.scope,
+        drawScope (g, layout.scopeArea, layout.scale, state.scope, state.scopeEnvelope,
                    connection.getPlainValue (ParameterIds::detail), state.velocityOverlayAmount);
         drawGainMeters (g, layout.meterArea, layout.scale, state.meters);
 

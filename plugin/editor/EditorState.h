@@ -2,6 +2,7 @@
 
 #include "editor/MatrixFlashes.h"
 #include "editor/MeterBallistics.h"
+#include "editor/ScopeEnvelope.h"
 #include "editor/ScopeHistory.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -31,6 +32,7 @@ struct EditorState
     bool clearModeHighlight = false;
 
     ScopeHistory scope;
+    ScopeEnvelopeImage scopeEnvelope;      // painting's kept pixels of the scope
     std::array<MeterState, 2> meters;     // input, output
     MatrixFlashes flashes;
     VisibleRange matrixRange;

@@ -4,6 +4,7 @@
 #include "editor/EditorPalette.h"
 #include "editor/FittedTextCache.h"
 #include "editor/InfoPanelText.h"
+#include "editor/PolylineCorners.h"
 
 #include <cmath>
 #include <vector>
@@ -21,46 +22,6 @@ namespace
         return { width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
     }
 
-    // The columns a polyline needs: a column in the middle of a flat run adds
-    // nothing to its shape (the scope is flat between hits), so it is left out.
-    template <typename HeightOf>
-    std::vector<int> cornersOf (int n, HeightOf height)
-    {
-        std::vector<int> corners;
-        corners.reserve ((size_t) n);
-        for (int j = 0; j < n; ++j)
-            if (j == 0 || j == n - 1 || height (j - 1) != height (j) || height (j) != height (j + 1))
-                corners.push_back (j);
-        return corners;
-    }
-
-    void drawEnvelope (juce::Graphics& g, const ScopeHistory& h, float x0, float cy, float h2, UiScale sc)
-    {
-        const auto n = h.size();
-        const auto height = [&] (int j) { return scopeDisplayValue (h.envelope (j)) * h2; };
-        const auto corners = cornersOf (n, height);
-
-        juce::Path body, upper, lower;
-        body.startNewSubPath (x0, cy);
-        for (const auto j : corners)
-        {
-            const auto x = x0 + (float) j, y = height (j);
-            body.lineTo (x, cy - y);
-            if (j == 0) { upper.startNewSubPath (x, cy - y); lower.startNewSubPath (x, cy + y); }
-            else        { upper.lineTo (x, cy - y); lower.lineTo (x, cy + y); }
-        }
-        for (auto k = corners.rbegin(); k != corners.rend(); ++k)
-            body.lineTo (x0 + (float) *k, cy + height (*k));
-        body.closeSubPath();
-
-        g.setColour (palette::envelopeFill);
-        g.fillPath (body);
-        g.setColour (palette::envelopeEdge);
-        const auto stroke = thinStroke ((float) std::max (sc.px (0.9), 1));
-        g.strokePath (upper, stroke);
-        g.strokePath (lower, stroke);
-    }
-
     void drawVelocityOverlay (juce::Graphics& g, const ScopeHistory& h, juce::Rectangle<int> area, UiScale sc, float amount)
     {
         const auto count = std::min (h.size(), std::max (area.getWidth(), 0));
@@ -73,12 +34,12 @@ namespace
         const auto levelY = [&] (int j) { return yb - juce::jlimit (0.0f, 1.0f, h.overlayLevel (j)) * hf; };
         const auto velocityY = [&] (int j) { return yb - juce::jlimit (0.0f, 1.0f, h.overlayVelocity (j)) * hf; };
         juce::Path a, b;
-        for (const auto j : cornersOf (count, levelY))
+        for (const auto j : polylineCorners (0, count, levelY))
         {
             if (j == 0) a.startNewSubPath (x0, levelY (0));
             else        a.lineTo (x0 + (float) j, levelY (j));
         }
-        for (const auto j : cornersOf (count, velocityY))
+        for (const auto j : polylineCorners (0, count, velocityY))
         {
             if (j == 0) b.startNewSubPath (x0, velocityY (0));
             else        b.lineTo (x0 + (float) j, velocityY (j));
@@ -162,22 +123,18 @@ float thresholdDisplayValue (float detail) noexcept
 }
 
 void drawScope (juce::Graphics& g, juce::Rectangle<int> area, UiScale sc, const ScopeHistory& history,
-                float detail, float velocityOverlayAmount)
+                ScopeEnvelopeImage& envelope, float detail, float velocityOverlayAmount)
 {
     if (area.isEmpty())
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area);
-    g.setColour (palette::scopeFill);
-    g.fillRect (area);
+    envelope.draw (g, area, sc, history);
 
     const auto x0 = (float) area.getX();
     const auto h2 = (float) area.getHeight() / 2.0f;
     const auto cy = (float) area.getY() + h2;
-
-    if (! history.isEmpty())
-        drawEnvelope (g, history, x0, cy, h2, sc);
 
     const auto t = thresholdDisplayValue (detail);
     g.setColour (palette::thresholdLine);

@@ -2,6 +2,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/MeterBallistics.h"
+#include "editor/ScopeEnvelope.h"
 #include "editor/ScopeHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,10 +18,10 @@ float scopeDisplayValue (float amplitude) noexcept;
 // Where the threshold lines sit for a `detail` value, on the same 0…1 scale.
 float thresholdDisplayValue (float detail) noexcept;
 
-// The scrolling scope: envelope, threshold lines, velocity overlay, trigger
-// marks and the edge fades.
+// The scrolling scope: envelope (through the pixels `envelope` keeps),
+// threshold lines, velocity overlay, trigger marks and the edge fades.
 void drawScope (juce::Graphics&, juce::Rectangle<int> area, UiScale, const ScopeHistory&,
-                float detail, float velocityOverlayAmount);
+                ScopeEnvelopeImage& envelope, float detail, float velocityOverlayAmount);
 
 // The input and output meter bars with their peak markers.
 void drawGainMeters (juce::Graphics&, juce::Rectangle<int> area, UiScale, const std::array<MeterState, 2>&);

@@ -17,6 +17,8 @@ void ScopeHistory::ensureColumns (int width)
     overlayVelocityRing.assign (n, 0.0f);
     triggerMarkRing.assign (n, 0);
     oldest = 0;
+    pushed = 0;
+    ++sized;
     clearColumnInProgress();
 }
 
@@ -75,6 +77,7 @@ void ScopeHistory::pushColumn (float columnStrength, float hitLevel, float hitVe
     overlayVelocityRing[oldest] = std::clamp (hitVelocity, 0.0f, 1.0f);
     triggerMarkRing[oldest] = 0;
     oldest = (oldest + 1) % n;
+    ++pushed;
 
     if (! trigger)
         return;

@@ -37,6 +37,12 @@ public:
     float overlayVelocity (int column) const noexcept { return overlayVelocityRing[index (column)]; }
     bool triggerMark (int column) const noexcept     { return triggerMarkRing[index (column)] != 0; }
 
+    // How many columns were pushed since the buffers were last sized, and how
+    // often they were sized: together they tell a painter which columns of a
+    // picture it kept are still current.
+    uint64_t columnsPushed() const noexcept        { return pushed; }
+    uint32_t timesSized() const noexcept           { return sized; }
+
 private:
     size_t index (int column) const noexcept       { return (oldest + (size_t) column) % envelopeRing.size(); }
     void clearColumnInProgress() noexcept;
@@ -44,6 +50,8 @@ private:
     std::vector<float> envelopeRing, overlayLevelRing, overlayVelocityRing;
     std::vector<uint8_t> triggerMarkRing;
     size_t oldest = 0;
+    uint64_t pushed = 0;
+    uint32_t sized = 0;
 
     // The column being built from records.
     float recordCount = 0.0f;

@@ -75,14 +75,23 @@ namespace
         state.SetLabel ((juce::String (rig.editor->getWidth()) + " x " + juce::String (rig.editor->getHeight()) + ", children included").toStdString());
     }
 
-    // What playback repaints every tick: the scope and the meters.
+    // What playback repaints every tick: the scope and the meters, after the
+    // tick took in 16 ms of audio (three blocks of 512 every two ticks).
     void BM_WindowScopeAndMetersPaint (benchmark::State& state)
     {
         WindowRig rig ((int) state.range (0));
         juce::Image image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
         const auto& layout = rig.editor->getLayout();
+        int ticks = 0;
         for (auto _ : state)
         {
+            state.PauseTiming();
+            rig.processBlock();
+            if (++ticks % 2 == 0)
+                rig.processBlock();
+            rig.editor->runRefreshTick();
+            state.ResumeTiming();
+
             juce::Graphics g (image);
             g.reduceClipRegion (layout.scopeArea.getUnion (layout.meterArea));
             rig.editor->paintEntireComponent (g, true);
