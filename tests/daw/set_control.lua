@@ -20,9 +20,11 @@ found:set_value(value, PBD.GroupControlDisposition.NoGroup)
 
 -- The plug-in takes the value at the start of a processing cycle; the saved
 -- state must hold it, so let the engine run a few cycles first.
-local cycles, last = 0, AudioEngine:processed_samples()
+local cycles, waits, last = 0, 0, AudioEngine:processed_samples()
 while cycles < 3 do
   ARDOUR.LuaAPI.usleep(5000)
+  waits = waits + 1
+  assert(waits < 6000, "the engine does not process")
   local now = AudioEngine:processed_samples()
   if now ~= last then cycles, last = cycles + 1, now end
 end
