@@ -70,6 +70,8 @@ std::unique_ptr<juce::XmlElement> SessionFile::read() const
 
 juce::XmlElement* SessionFile::pluginProcessor (juce::XmlElement& session) const
 {
+    if (session.getChildByName ("Routes") == nullptr)
+        return nullptr;
     for (auto* route : session.getChildByName ("Routes")->getChildWithTagNameIterator ("Route"))
         if (route->getStringAttribute ("name") == "Drum")
             for (auto* processor : route->getChildWithTagNameIterator ("Processor"))
@@ -92,6 +94,9 @@ bool SessionFile::placeRegion (const juce::File& wav, int64_t lengthInSamples, d
     auto session = read();
     if (session == nullptr || sampleRate <= 0)
         return false;
+    for (const auto* section : { "Routes", "Playlists", "Sources", "Regions", "Locations" })
+        if (session->getChildByName (section) == nullptr)
+            return false;
 
     juce::XmlElement* playlist = nullptr;
     for (auto* route : session->getChildByName ("Routes")->getChildWithTagNameIterator ("Route"))

@@ -12,7 +12,7 @@ namespace vembrik::testing
 class SessionFile
 {
 public:
-    // The session `name` in its folder of the same name.
+    // The session in `folder`, named like the folder (FOLDER/NAME.ardour).
     explicit SessionFile (juce::File folder);
 
     // Copies the mono WAV into the session and lays it out as one whole-file
