@@ -2,7 +2,7 @@
 -- its plug-ins to its main outputs (a bounce, latency compensated by Ardour),
 -- printing the file of each output channel. Arguments: session folder, session name.
 -- Not an export: Debian's Ardour 7.3 exporter (ardour7-export and
--- Session:simple_export alike) aborts in about one run of seven with a double
+-- Session:simple_export alike) aborts in about one run of five with a double
 -- free in its own teardown (ExportGraphBuilder::reset), even for a session
 -- without any plug-in; the bounce runs the same processors without it.
 AudioEngine:set_backend("None (Dummy)", "", "")
