@@ -1,5 +1,5 @@
 // vembrik-render's checks of parameter values, block sizes and MIDI options,
-// and its --help, which come from the one parameter table.
+// and its --help, which come from the one parameter table; its --version.
 #include "RenderRun.h"
 #include "SampleFolder.h"
 #include "engine/ParameterTable.h"
@@ -134,4 +134,12 @@ TEST (RenderArguments, HelpListsEveryParameterWithItsRangeAndDefault)
                 break;
         }
     }
+}
+
+TEST (RenderArguments, VersionIsTheProjectsOwn)
+{
+    // The version is set once, in the top CMakeLists.txt; the build hands it to the renderer.
+    const auto run = runRender ({ "--version" });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output.trim(), juce::String ("vembrik-render ") + VEMBRIK_VERSION);
 }

@@ -24,6 +24,7 @@ juce::String usageText()
         "       vembrik-render --link [options] --track IN.wav:OUT.wav[:HITS.csv][:HITS.mid] --track ...\n"
         "       vembrik-render --suggest INPUT.wav [--set ID=VALUE ...] [--block N]\n"
         "       vembrik-render --demo DIR\n"
+        "       vembrik-render --version\n"
         "  --sample FILE         a sample file (repeatable; sorted like a BIN load)\n"
         "  --samples DIR         every supported sample file in DIR\n"
         "  --set ID=VALUE        a parameter by identifier and plain value (repeatable; list below)\n"
@@ -120,6 +121,7 @@ Options parseCommandLine (const juce::StringArray& args)
         };
 
         if (a == "--help" || a == "-h")                 { std::fputs (usageText().toRawUTF8(), stdout); std::exit (0); }
+        else if (a == "--version")                      { std::printf ("vembrik-render %s\n", VEMBRIK_VERSION); std::exit (0); }
         else if (a == "--sample")                       o.samples.add (argumentFile (value()));
         else if (a == "--samples")                      o.samples.addArray (supportedFilesIn (argumentFile (value())));
         else if (a == "--set")

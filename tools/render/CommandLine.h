@@ -37,7 +37,8 @@ struct Options
 };
 
 // Reads the arguments; refuses anything wrong with one line and exit code 2
-// before a file is read or written. --help prints the usage and exits with 0.
+// before a file is read or written. --help prints the usage and --version the
+// project's version, and both exit with 0.
 Options parseCommandLine (const juce::StringArray& args);
 
 juce::String usageText();
