@@ -53,15 +53,17 @@ expect_change() {  # before after x y w h what
     fail "$7: only ${n:-0} pixels changed within 30 s"
 }
 
-# Takes screenshots until two in a row are the same: the window has painted
-# and its fades have ended.
+# Takes screenshots until two in a row look the same: the window has painted
+# and its fades have ended. A playing scope draws only its new columns, whose
+# edges may round a step or two of 255 apart from the columns before: no
+# change to the eye, and none here.
 settle() {  # name
     shot "$1"
     for _ in $(seq 150); do
         sleep 0.2
         cp "$shots/$1.png" "$shots/settle-previous.png"
         shot "$1"
-        [ "$(compare -metric AE "$shots/$1.png" "$shots/settle-previous.png" null: 2>&1 | sed 's/[^0-9].*//')" = "0" ] && return
+        [ "$(compare -metric AE -fuzz 1% "$shots/$1.png" "$shots/settle-previous.png" null: 2>&1 | sed 's/[^0-9].*//')" = "0" ] && return
     done
     fail "the window did not settle for $1"
 }
