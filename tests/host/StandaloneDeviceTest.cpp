@@ -24,6 +24,18 @@ namespace
         }
         return signal;
     }
+
+    // A session at `mix` 0 playing `signal` on a device: its recording, or
+    // no channels when the session failed (the failure is reported).
+    juce::AudioBuffer<float> recordDrySession (const std::vector<float>& signal, const juce::String& deviceType,
+                                               const juce::String& device, const juce::String& mode)
+    {
+        Session session (signal);
+        writeStandaloneSettings (session.home, deviceType, device, stateWithMixAsBase64 (0.0f));
+        const auto failure = session.run (mode);
+        EXPECT_TRUE (failure.isEmpty()) << failure;
+        return failure.isEmpty() ? readWav (session.capture) : juce::AudioBuffer<float>();
+    }
 }
 
 // With `mix` at 0 the standalone's output is its input delayed by exactly
@@ -31,12 +43,7 @@ namespace
 TEST (StandaloneDevices, JackOutputIsTheInputDelayedByTheLatency)
 {
     const auto signal = makeDistinctiveSignal();
-    Session session (signal);
-    writeStandaloneSettings (session.home, "JACK", "system", stateWithMixAsBase64 (0.0f));
-    const auto failure = session.run ("jack");
-    ASSERT_TRUE (failure.isEmpty()) << failure;
-
-    const auto recording = readWav (session.capture);
+    const auto recording = recordDrySession (signal, "JACK", "system", "jack");
     ASSERT_EQ (recording.getNumChannels(), 3);
     const auto length = recording.getNumSamples();
     ASSERT_GT (length, (int) signal.size() + latency);
@@ -73,12 +80,7 @@ TEST (StandaloneDevices, JackOutputIsTheInputDelayedByTheLatency)
 TEST (StandaloneDevices, TwoChannelAlsaInputPlaysThroughWithoutACrash)
 {
     const auto signal = makeDistinctiveSignal();
-    Session session (signal);
-    writeStandaloneSettings (session.home, "ALSA", "Vembrik JACK bridge", stateWithMixAsBase64 (0.0f));
-    const auto failure = session.run ("alsa");
-    ASSERT_TRUE (failure.isEmpty()) << failure;
-
-    const auto recording = readWav (session.capture);
+    const auto recording = recordDrySession (signal, "ALSA", "Vembrik JACK bridge", "alsa");
     ASSERT_EQ (recording.getNumChannels(), 3);
     const auto signalPeak = *std::max_element (signal.begin(), signal.end(),
                                                [] (float x, float y) { return std::abs (x) < std::abs (y); });
