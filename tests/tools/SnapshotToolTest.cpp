@@ -304,6 +304,18 @@ namespace
     }
 }
 
+TEST (SnapshotTool, TheInformationPanelShowsTheProjectsOneVersion)
+{
+    if (! juce::File ("/usr/bin/tesseract").existsAsFile())
+        GTEST_SKIP() << "tesseract is not installed (scripts/packages.txt installs it)";
+
+    SampleFolder f;
+    const auto s = snapshot (f, { "--scale", "200", "--open", "info" });
+    ASSERT_EQ (s.exitCode, 0) << s.output;
+    // The version line under the panel's logo, centred.
+    EXPECT_EQ (readText (f, s.image, { 500, 306, 400, 44 }), juce::String ("Version ") + VEMBRIK_VERSION);
+}
+
 TEST (SnapshotTool, IndicatorTextsSitInTheirCells)
 {
     if (! juce::File ("/usr/bin/tesseract").existsAsFile())
