@@ -1,7 +1,8 @@
 // TriggerEngine below the block frame: the chunks of a block, the road of a
 // hit through each sample, the voices and the mix. All of it runs on the
 // audio thread with no virtual call, no allocation and no lock; the
-// per-sample steps live in this one file so that they inline into the loop.
+// per-sample steps after the features live in this one file so that they
+// inline into the loop (the stages before them are in TriggerEngineFront.cpp).
 #include "engine/TriggerEngine.h"
 
 #include <algorithm>
@@ -10,18 +11,10 @@
 namespace vembrik
 {
 
-namespace
-{
-    // A non-finite input sample would poison every filter and follower for
-    // the rest of the track; it is heard and analysed as silence.
-    float finiteOrSilence (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-}
-
-// Per sample the road of a hit, from the input to the voice starts; then the
-// chunk's voices, each streaming through its own layer, and the mix.
+// A chunk, stage by stage: the input and the gate; the filters and the dry
+// delay; the key; the detector's features. Then per sample the road of a hit
+// through the waiting hits, the onset event and the candidate it yields; then
+// the chunk's voices, each streaming through its own layer, and the mix.
 void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
                                   BlockPeaks& peaks) noexcept
 {
@@ -31,48 +24,48 @@ void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& 
     if (chunkStart == 0)
         serveCellRequest (blockLayers);
 
+    readInputAndGate (io, chunkStart, chunkLength, peaks);
+    filterAndDelay (io, chunkLength);
+    keyChunk (io, chunkStart, chunkLength);
+    detector.featureChunk (chunk.detection, chunkLength, chunk.features);
+
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto n = chunkStart + s;
         chunkSample = s;
-        processSample (io, n, transport.hasPosition ? transport.timeInSamples + n : sampleClock, peaks);
+        processSample (s, transport.hasPosition ? transport.timeInSamples + n : sampleClock);
     }
 
     renderVoices (chunkLength);
     mixChunk (io, chunkStart, chunkLength, peaks);
 }
 
-// The road of one hit, for sample n of the block. Forced inline: as a call
-// of its own it costs the engine about 2 % more instructions.
-forcedinline void TriggerEngine::processSample (const BlockChannels& io, int n, int64_t engineTime, BlockPeaks& peaks) noexcept
+// The road of one hit from the detector's features on, for sample s of the
+// chunk. Forced inline: as a call of its own it costs the engine about 2 %
+// more instructions.
+forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexcept
 {
     restartPreviewWhenPublished();
     detector.pruneCandidates (engineTime, history);
     tickRoundRobinTimeout();
 
-    SampleValues v;
-    readInput (io, n, v);
-    peaks.input = std::max (peaks.input, v.inputPeak);
-    v.gate = detector.gateSample (v.inputPeak);
-    v.key = detector.keySample (io.key, io.keyChannels, n, filters);
-    filterAndDelay (io, v);
-
     // The waiting hits grow, and the one that is due fires: bleed check,
     // velocity, column and row, voice start.
+    const auto gatedPeak = chunk.detection.gatedPeak[(size_t) s];
     link.advanceSample();
-    history.gatedPeakHistory[(size_t) history.historyWriteIndex] = v.detection.gatedPeak;
+    history.gatedPeakHistory[(size_t) history.historyWriteIndex] = gatedPeak;
     history.countCurrentSample();
-    updateWaitingHits (v.detection.gatedPeak, blockLayers);
+    updateWaitingHits (gatedPeak, blockLayers);
 
-    // Features, onset event, refinement and the candidate it yields.
-    detector.featureSample (v.detection, v.key, history);
+    // Onset event, refinement and the candidate it yields.
+    recordFeatures (s);
     if (detector.transferRetryPending)
         retryTransfer (engineTime);
-    takeOnsetCandidate (engineTime);
+    takeOnsetCandidate (s, engineTime);
 
-    keepForMix (io, v);
+    keepPreviewForMix();
     if (feedOpen)
-        accumulateAnalysis (v, engineTime);
+        accumulateAnalysis (s, engineTime);
     advanceHistory();
 }
 
@@ -85,47 +78,22 @@ inline void TriggerEngine::restartPreviewWhenPublished() noexcept
     }
 }
 
-inline void TriggerEngine::readInput (const BlockChannels& io, int n, SampleValues& v) noexcept
+// The score, novelty and novelty rise of the sample, for the refinement.
+inline void TriggerEngine::recordFeatures (int s) noexcept
 {
-    v.x[0] = finiteOrSilence (io.input[0][n]);
-    v.x[1] = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
-    v.inputPeak = std::max (std::abs (v.x[0]), std::abs (v.x[1]));
-    v.signedPeak = std::abs (v.x[1]) > std::abs (v.x[0]) ? v.x[1] : v.x[0];   // the first channel wins a tie
-}
-
-// The detection path (gated, filtered, split into bands) and the dry delay
-// (raw); the detector receives the maxima over the channels.
-inline void TriggerEngine::filterAndDelay (const BlockChannels& io, SampleValues& v) noexcept
-{
-    auto& f = filters;
-    auto& d = v.detection;
-    const auto slot = history.historyWriteIndex;
-    for (int i = 0; i < io.inputChannels; ++i)
-    {
-        const auto gated = v.gate * v.x[i];
-        const auto c = f.rumbleHighPass.process (i, f.inputLowPass.process (i, f.inputHighPass.process (i, gated)));
-        const auto low = f.lowBandLowPass.process (i, c);
-        const auto mid = f.midBandLowPass.process (i, f.midBandHighPass.process (i, c));
-        const auto high = f.highBandHighPass.process (i, c);
-
-        v.delayed[i] = io.dry[i][slot];
-        io.dry[i][slot] = v.x[i];
-
-        d.gatedPeak = std::max (d.gatedPeak, std::abs (gated));
-        d.detection = std::max (d.detection, std::abs (c));
-        d.keyed = std::max (d.keyed, std::abs (v.key * c));
-        d.low = std::max (d.low, std::abs (low));
-        d.mid = std::max (d.mid, std::abs (mid));
-        d.high = std::max (d.high, std::abs (high));
-    }
+    const auto slot = (size_t) history.historyWriteIndex;
+    const auto i = (size_t) s;
+    history.scoreHistory[slot] = chunk.features.score[i];
+    history.noveltyHistory[slot] = chunk.features.novelty[i];
+    history.noveltyRiseHistory[slot] = chunk.features.noveltyRise[i];
 }
 
 // A confirmed onset's candidate is published on the link bus and handed to
 // the waiting hits; when they are full it is retried for a velocity window.
-inline void TriggerEngine::takeOnsetCandidate (int64_t engineTime) noexcept
+inline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) noexcept
 {
     OnsetCandidate emitted;
-    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, history, emitted))
+    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, SampleFeatures::at (chunk.features, s), history, emitted))
         return;
 
     const auto age = std::max<int64_t> (engineTime - emitted.time, 0);
@@ -142,25 +110,26 @@ inline void TriggerEngine::takeOnsetCandidate (int64_t engineTime) noexcept
 }
 
 // The file preview plays sample by sample (the voices follow for the whole
-// chunk); the delayed dry signal waits in the chunk for the mix.
-inline void TriggerEngine::keepForMix (const BlockChannels& io, const SampleValues& v) noexcept
+// chunk; the delayed dry signal is already in the chunk).
+inline void TriggerEngine::keepPreviewForMix() noexcept
 {
     const auto s = (size_t) chunkSample;
     float previewL = 0.0f, previewR = 0.0f;
     preview.render (blockPreview, previewL, previewR);
     chunk.previewL[s] = previewL;
     chunk.previewR[s] = previewR;
-    chunk.dryL[s] = v.delayed[0];
-    chunk.dryR[s] = io.inputChannels == 2 ? v.delayed[1] : v.delayed[0];
 }
 
-inline void TriggerEngine::accumulateAnalysis (const SampleValues& v, int64_t engineTime) noexcept
+inline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) noexcept
 {
+    const auto i = (size_t) s;
     const auto& dv = detector.blockValues();
-    const AnalysisFeed::Sample sample { v.detection.keyed, detector.hitStrength, hits.pendingPeak, detector.balancedLevelEnvelope,
-                                        detector.keyLevelFast, detector.keyLevelSlow, dv.effectiveThreshold,
-                                        std::min (detector.transientScore / 6.0f, 1.0f), v.signedPeak,
-                                        v.gate * v.inputPeak, detector.gateEnvelopeAttack, detector.gateEnvelopeBody,
+    const auto& front = chunk.front;
+    const auto& f = chunk.features;
+    const AnalysisFeed::Sample sample { chunk.detection.keyed[i], f.hitStrength[i], hits.pendingPeak, f.balancedLevel[i],
+                                        f.keyLevelFast[i], f.keyLevelSlow[i], dv.effectiveThreshold,
+                                        std::min (f.score[i] / 6.0f, 1.0f), front.signedPeak[i],
+                                        front.gate[i] * front.inputPeak[i], front.attackEnvelope[i], front.bodyEnvelope[i],
                                         hits.voiceStartedFlag, hits.lastTriggerTime };
     const AnalysisFeed::Completion completion { std::min (dv.thresholdLevel, 1.0f), hits.lastHitLevel, hits.lastHitVelocity,
                                                 hits.hitFiredFlag, hits.voiceStartedFlag, hits.lastHitColumn,

@@ -1,0 +1,127 @@
+// The front of the road of a hit, a chunk at a time: the input, the gate and
+// the key sample by sample, then the detection filters and the dry delay,
+// one channel through all its sections in one loop. Nothing here depends on
+// what the rest of the road does within the chunk, so running these stages
+// ahead of it gives every sample the values it had one sample at a time.
+#include "engine/TriggerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+namespace
+{
+    // A non-finite input sample would poison every filter and follower for
+    // the rest of the track; it is heard and analysed as silence.
+    float finiteOrSilence (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+}
+
+// The input's peak per sample and the gate's gain g.
+void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    auto& f = chunk.front;
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const auto n = chunkStart + s;
+        const auto x0 = finiteOrSilence (io.input[0][n]);
+        const auto x1 = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
+        const auto peak = std::max (std::abs (x0), std::abs (x1));
+        f.x[0][i] = x0;
+        f.x[1][i] = x1;
+        f.inputPeak[i] = peak;
+        f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
+        peaks.input = std::max (peaks.input, peak);
+
+        f.gate[i] = detector.gateSample (peak);
+        f.attackEnvelope[i] = detector.gateEnvelopeAttack;
+        f.bodyEnvelope[i] = detector.gateEnvelopeBody;
+    }
+}
+
+// The key's factor k per sample, and the key-weighted level that its
+// reference follows; it runs after the filters because that level weighs the
+// detection signal, and the key compares with the reference of the sample
+// before. |k · c| is k · |c|, and the largest over the channels k · max |c|:
+// k is never negative, and rounding keeps the order.
+void TriggerEngine::keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept
+{
+    auto& d = chunk.detection;
+    const bool snapKey = detector.keySnap;     // cleared by the first sample's features
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const bool snap = snapKey && s == 0;
+        const auto k = detector.keySample (io.key, io.keyChannels, chunkStart + s, snap, filters);
+        d.keyFactor[i] = k;
+        d.keyed[i] = k * d.detection[i];
+        d.keyWeighted[i] = detector.keyWeightedSample (k, d.keyed[i], snap);
+    }
+}
+
+// The detection path (gated, filtered, split into bands) and the dry delay
+// (raw); the detector receives the maxima over the channels, the first
+// channel's first.
+void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) noexcept
+{
+    for (int channel = 0; channel < io.inputChannels; ++channel)
+        filterChannel (io, channel, chunkLength);
+
+    if (io.inputChannels == 1)
+        std::copy_n (chunk.dryL.begin(), chunkLength, chunk.dryR.begin());
+}
+
+void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept
+{
+    auto& fb = filters;
+    auto inputHighPass = fb.inputHighPass.section (channel), inputLowPass = fb.inputLowPass.section (channel);
+    auto rumbleHighPass = fb.rumbleHighPass.section (channel), lowBandLowPass = fb.lowBandLowPass.section (channel);
+    auto midBandHighPass = fb.midBandHighPass.section (channel), midBandLowPass = fb.midBandLowPass.section (channel);
+    auto highBandHighPass = fb.highBandHighPass.section (channel);
+
+    auto& front = chunk.front;
+    auto& d = chunk.detection;
+    const auto* x = front.x[(size_t) channel].data();
+    auto* dry = io.dry[channel];
+    auto* delayed = channel == 0 ? chunk.dryL.data() : chunk.dryR.data();
+    const bool first = channel == 0;
+    const auto length = history.historyLength;
+    auto slot = history.historyWriteIndex;
+
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const auto gated = front.gate[i] * x[i];
+        const auto c = rumbleHighPass.process (inputLowPass.process (inputHighPass.process (gated)));
+        const auto low = lowBandLowPass.process (c);
+        const auto mid = midBandLowPass.process (midBandHighPass.process (c));
+        const auto high = highBandHighPass.process (c);
+
+        delayed[i] = dry[slot];
+        dry[slot] = x[i];
+        if (++slot == length)
+            slot = 0;
+
+        auto keepLargest = [first, i] (ChunkValues& m, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
+        keepLargest (d.gatedPeak, gated);
+        keepLargest (d.detection, c);
+        keepLargest (d.band[TransientDetector::low], low);
+        keepLargest (d.band[TransientDetector::mid], mid);
+        keepLargest (d.band[TransientDetector::high], high);
+    }
+
+    fb.inputHighPass.keep (channel, inputHighPass);
+    fb.inputLowPass.keep (channel, inputLowPass);
+    fb.rumbleHighPass.keep (channel, rumbleHighPass);
+    fb.lowBandLowPass.keep (channel, lowBandLowPass);
+    fb.midBandHighPass.keep (channel, midBandHighPass);
+    fb.midBandLowPass.keep (channel, midBandLowPass);
+    fb.highBandHighPass.keep (channel, highBandHighPass);
+}
+
+} // namespace vembrik
