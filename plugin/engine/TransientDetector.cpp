@@ -109,12 +109,22 @@ float TransientDetector::gateSample (float p) noexcept
 
     // Both differences are limited below by 0, and the logarithm is monotonic:
     // a difference is computed only when its argument lies above the body's.
+    // The decay depth only steers a closing gate that has not closed fully,
+    // so it is computed only there (most samples of a hit's tail skip it).
     const auto body = std::max (e3, logFloor), attack = std::max (e2, logFloor), peak = std::max ({ e3, e4, logFloor });
-    const auto logBody = attack > body || peak > body ? std::log (body) : 0.0f;
-    const auto lr = attack > body ? std::max (std::log (attack) - logBody, 0.0f) : 0.0f;
+    float logBody = 0.0f;
+    bool logBodyKnown = false;
+    auto logOfBody = [&]
+    {
+        if (! logBodyKnown)
+            logBody = std::log (body);
+        logBodyKnown = true;
+        return logBody;
+    };
+    const auto lr = attack > body ? std::max (std::log (attack) - logOfBody(), 0.0f) : 0.0f;
     const auto dlr = lr - gateLogRatio;
     gateLogRatio = lr;
-    const auto depth = peak > body ? std::max ((std::log (peak) - logBody) * dbPerNeper, 0.0f) : 0.0f;
+    auto decayDepth = [&] { return peak > body ? std::max ((std::log (peak) - logOfBody()) * dbPerNeper, 0.0f) : 0.0f; };
 
     const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
     const bool belowFloor = std::max (e1, e2) < floorLevel;
@@ -152,12 +162,19 @@ float TransientDetector::gateSample (float p) noexcept
     {
         ++gateCloseCount;
         const auto closingMs = (float) gateCloseCount * msPerSample;
-        const auto target = belowFloor ? t.gateRangeDb
-                                       : std::clamp (std::max (t.closingDbPerMs * closingMs,
-                                                               t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
-                                                     0.0f, t.gateRangeDb);
+        // Once the time alone asks for the full range the depth cannot change the target.
+        const auto timeTarget = t.closingDbPerMs * closingMs;
+        float depth = -1.0f;
+        if (! belowFloor && ! (timeTarget >= t.gateRangeDb))
+            depth = decayDepth();
+        const auto target = belowFloor || timeTarget >= t.gateRangeDb
+                                ? t.gateRangeDb
+                                : std::clamp (std::max (timeTarget, t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
+                                              0.0f, t.gateRangeDb);
         if (target > gateAttenuationDb)
         {
+            if (depth < 0.0f)
+                depth = decayDepth();
             // A deep decay closes up to 2 dB/ms faster, reached at 18 dB of depth.
             auto speed = t.closingDbPerMs + 2.0f * std::min (depth / 18.0f, 1.0f)
                          + closingMs / (closingMs + 180.0f);
