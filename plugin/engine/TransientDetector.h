@@ -6,6 +6,7 @@
 #include "engine/TimeConstants.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace vembrik
@@ -148,6 +149,9 @@ public:
     bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
                            const HistoryRings& history, OnsetCandidate& emitted) noexcept;
 
+    // The AVX2 build of the feature stages; set by the engine at preparation.
+    bool wideInstructions = false;
+
     CandidateRing onsetCandidates;
     bool transferRetryPending = false;
     int transferRetryCountdown = 0;
@@ -188,11 +192,18 @@ private:
     OnsetCandidate refine (int64_t engineTime, int64_t onset, int64_t confirmedPeakTime, const HistoryRings& history) const noexcept;
     OnsetCandidate simpleMeasurement (int64_t engineTime, int64_t base, const HistoryRings& history) const noexcept;
 
+    void featureStages (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void featureStagesBaseline (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void featureStagesWide (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void snapFeatures (const DetectionChunk& input, float keyWeighted) noexcept;
     void followBands (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
     void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
     void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+
+    static constexpr float logFloor = 1.0e-7f;                 // guards the gate's logarithms
+    static constexpr float dbPerNeper = 20.0f / 2.302585093f;  // 20 / ln 10
+    static float dbToGain (float db) noexcept   { return std::pow (10.0f, db / 20.0f); }
 
     const ProcessingTimeConstants& tc;
     const DetectorTuning& tuning;
@@ -203,3 +214,5 @@ private:
 };
 
 } // namespace vembrik
+
+#include "engine/TransientGateAndKey.h"

@@ -4,6 +4,7 @@
 // lane operation is the IEEE operation of the scalar expression it replaces,
 // in the same order, so the values are the same bit for bit.
 #include "engine/TransientDetector.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,30 +27,8 @@ namespace
     int bitCount (unsigned v) noexcept      { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
 }
 
-void TransientDetector::featureChunk (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
-{
-    if (length < 1)
-        return;
-
-    if (keySnap)
-        snapFeatures (in, in.keyWeighted[0]);
-
-    followBands (in, length, f);
-    scoreBands (in, length, f);
-
-    const auto last = (size_t) (length - 1);
-    for (int band = low; band <= high; ++band)
-    {
-        bands.bandRatio[band] = f.bandRatio[(size_t) band][last];
-        bands.score[band] = f.bandScore[(size_t) band][last];
-    }
-
-    strengthOfChunk (length, f);
-    followScores (in, length, f);
-}
-
 // The first sample after a reset: the followers start at its levels.
-void TransientDetector::snapFeatures (const DetectionChunk& in, float keyWeighted) noexcept
+forcedinline void TransientDetector::snapFeatures (const DetectionChunk& in, float keyWeighted) noexcept
 {
     resetBandsAndScores();
     const FloatLanes levels { in.band[low][0], in.band[mid][0], in.band[high][0], 0.0f };
@@ -60,7 +39,7 @@ void TransientDetector::snapFeatures (const DetectionChunk& in, float keyWeighte
 }
 
 // The band followers, the three bands in lanes, sample by sample.
-void TransientDetector::followBands (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+forcedinline void TransientDetector::followBands (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
     auto b = bands;
     const auto powerCoefficient = lanes (tc.bandPower);
@@ -95,7 +74,7 @@ void TransientDetector::followBands (const DetectionChunk& in, int length, Featu
 
 // Per sample, from the followers: the bands' ratios and scores, the score S,
 // the rise terms A and B, the balanced level and the excitation E.
-void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
+forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
 {
     const auto zero = lanes (0.0f);
     for (int step = 0; step < laneSteps (length); step += 4)
@@ -141,7 +120,7 @@ void TransientDetector::scoreBands (const DetectionChunk& in, int length, Featur
 }
 
 // strength = clamp(clamp(1.05 · lev, 0, 1) · (0.2 + 1.2 · clamp(1 − e^(−0.42·E), 0, 1)), 0, 1).
-void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
+forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
 {
     // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1.
     for (int s = 0; s < length; ++s)
@@ -163,7 +142,7 @@ void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noex
 
 // The followers of the score, the strength and the levels, sample by sample;
 // the novelty, the quiet test and the band flags of the onset event.
-void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
     for (int s = 0; s < length; ++s)
     {
@@ -211,6 +190,45 @@ void TransientDetector::followScores (const DetectionChunk& in, int length, Feat
     const auto last = (size_t) (length - 1);
     transientScore = f.score[last];
     quiet = f.quiet[last] != 0;
+}
+
+forcedinline void TransientDetector::featureStages (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    if (keySnap)
+        snapFeatures (in, in.keyWeighted[0]);
+
+    followBands (in, length, f);
+    scoreBands (in, length, f);
+
+    const auto last = (size_t) (length - 1);
+    for (int band = low; band <= high; ++band)
+    {
+        bands.bandRatio[band] = f.bandRatio[(size_t) band][last];
+        bands.score[band] = f.bandScore[(size_t) band][last];
+    }
+
+    strengthOfChunk (length, f);
+    followScores (in, length, f);
+}
+
+void TransientDetector::featureChunk (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    if (length < 1)
+        return;
+    if (wideInstructions)
+        featureStagesWide (in, length, f);
+    else
+        featureStagesBaseline (in, length, f);
+}
+
+void TransientDetector::featureStagesBaseline (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    featureStages (in, length, f);
+}
+
+VEMBRIK_WIDE_TARGET void TransientDetector::featureStagesWide (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    featureStages (in, length, f);
 }
 
 } // namespace vembrik

@@ -101,6 +101,12 @@ public:
 
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
 
+    // The detector's chunk stages run the AVX2 build where the processor has
+    // it, chosen at preparation; tests clear `allowWideInstructions` before
+    // preparing to run the baseline build on any machine.
+    bool allowWideInstructions = true;
+    bool usesWideInstructions() const noexcept      { return wideInstructions; }
+
     void updateProcessingTimeConstants() noexcept;
 
 private:
@@ -147,6 +153,14 @@ private:
 
     void processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
                        BlockPeaks& peaks) noexcept;
+    void frontOfChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontOfChunkBaseline (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontOfChunkWide (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void roadOfChunk (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadOfChunkBaseline (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
     void filterAndDelay (const BlockChannels& io, int chunkLength) noexcept;
     void keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept;
@@ -189,6 +203,8 @@ private:
     const juce::AudioBuffer<float>* blockPreview = nullptr;
     bool hasLayers = false;
     bool feedOpen = false;          // an editor is open: the analysis feed runs
+
+    bool wideInstructions = false;
 };
 
 } // namespace vembrik

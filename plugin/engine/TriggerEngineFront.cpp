@@ -1,9 +1,10 @@
-// The front of the road of a hit, a chunk at a time: the input, the gate and
-// the key sample by sample, then the detection filters and the dry delay,
-// one channel through all its sections in one loop. Nothing here depends on
-// what the rest of the road does within the chunk, so running these stages
-// ahead of it gives every sample the values it had one sample at a time.
+// The front of the road of a hit, a chunk at a time: the input and the gate
+// sample by sample, the detection filters and the dry delay (one channel
+// through all its sections in one loop), then the key. Nothing here depends
+// on what the rest of the road does within the chunk, so running these
+// stages ahead of it gives every sample the values it had one sample at a time.
 #include "engine/TriggerEngine.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ namespace
 }
 
 // The input's peak per sample and the gate's gain g.
-void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+forcedinline void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
     auto& f = chunk.front;
     for (int s = 0; s < chunkLength; ++s)
@@ -49,7 +50,7 @@ void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, i
 // detection signal, and the key compares with the reference of the sample
 // before. |k · c| is k · |c|, and the largest over the channels k · max |c|:
 // k is never negative, and rounding keeps the order.
-void TriggerEngine::keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept
+forcedinline void TriggerEngine::keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept
 {
     auto& d = chunk.detection;
     const bool snapKey = detector.keySnap;     // cleared by the first sample's features
@@ -67,7 +68,7 @@ void TriggerEngine::keyChunk (const BlockChannels& io, int chunkStart, int chunk
 // The detection path (gated, filtered, split into bands) and the dry delay
 // (raw); the detector receives the maxima over the channels, the first
 // channel's first.
-void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) noexcept
+forcedinline void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) noexcept
 {
     for (int channel = 0; channel < io.inputChannels; ++channel)
         filterChannel (io, channel, chunkLength);
@@ -76,7 +77,7 @@ void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) no
         std::copy_n (chunk.dryL.begin(), chunkLength, chunk.dryR.begin());
 }
 
-void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept
+forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept
 {
     auto& fb = filters;
     auto inputHighPass = fb.inputHighPass.section (channel), inputLowPass = fb.inputLowPass.section (channel);
@@ -122,6 +123,33 @@ void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chu
     fb.midBandHighPass.keep (channel, midBandHighPass);
     fb.midBandLowPass.keep (channel, midBandLowPass);
     fb.highBandHighPass.keep (channel, highBandHighPass);
+}
+
+forcedinline void TriggerEngine::frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    readInputAndGate (io, chunkStart, chunkLength, peaks);
+    filterAndDelay (io, chunkLength);
+    keyChunk (io, chunkStart, chunkLength);
+}
+
+void TriggerEngine::frontOfChunkBaseline (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    frontStages (io, chunkStart, chunkLength, peaks);
+}
+
+VEMBRIK_WIDE_TARGET void TriggerEngine::frontOfChunkWide (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    frontStages (io, chunkStart, chunkLength, peaks);
+}
+
+// The front of the road for a chunk: the input and the gate, the filters and
+// the dry delay, the key; on the instruction path chosen at preparation.
+void TriggerEngine::frontOfChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    if (wideInstructions)
+        frontOfChunkWide (io, chunkStart, chunkLength, peaks);
+    else
+        frontOfChunkBaseline (io, chunkStart, chunkLength, peaks);
 }
 
 } // namespace vembrik

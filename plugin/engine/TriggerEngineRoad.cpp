@@ -4,6 +4,7 @@
 // per-sample steps after the features live in this one file so that they
 // inline into the loop (the stages before them are in TriggerEngineFront.cpp).
 #include "engine/TriggerEngine.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,20 +25,41 @@ void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& 
     if (chunkStart == 0)
         serveCellRequest (blockLayers);
 
-    readInputAndGate (io, chunkStart, chunkLength, peaks);
-    filterAndDelay (io, chunkLength);
-    keyChunk (io, chunkStart, chunkLength);
+    frontOfChunk (io, chunkStart, chunkLength, peaks);
     detector.featureChunk (chunk.detection, chunkLength, chunk.features);
+    roadOfChunk (transport, chunkStart, chunkLength);
 
+    renderVoices (chunkLength);
+    mixChunk (io, chunkStart, chunkLength, peaks);
+}
+
+// Per sample, on the instruction path chosen at preparation.
+void TriggerEngine::roadOfChunk (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    if (wideInstructions)
+        roadOfChunkWide (transport, chunkStart, chunkLength);
+    else
+        roadOfChunkBaseline (transport, chunkStart, chunkLength);
+}
+
+forcedinline void TriggerEngine::roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto n = chunkStart + s;
         chunkSample = s;
         processSample (s, transport.hasPosition ? transport.timeInSamples + n : sampleClock);
     }
+}
 
-    renderVoices (chunkLength);
-    mixChunk (io, chunkStart, chunkLength, peaks);
+void TriggerEngine::roadOfChunkBaseline (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    roadSamples (transport, chunkStart, chunkLength);
+}
+
+VEMBRIK_WIDE_TARGET void TriggerEngine::roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    roadSamples (transport, chunkStart, chunkLength);
 }
 
 // The road of one hit from the detector's features on, for sample s of the
@@ -79,7 +101,7 @@ inline void TriggerEngine::restartPreviewWhenPublished() noexcept
 }
 
 // The score, novelty and novelty rise of the sample, for the refinement.
-inline void TriggerEngine::recordFeatures (int s) noexcept
+forcedinline void TriggerEngine::recordFeatures (int s) noexcept
 {
     const auto slot = (size_t) history.historyWriteIndex;
     const auto i = (size_t) s;
@@ -90,7 +112,7 @@ inline void TriggerEngine::recordFeatures (int s) noexcept
 
 // A confirmed onset's candidate is published on the link bus and handed to
 // the waiting hits; when they are full it is retried for a velocity window.
-inline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) noexcept
+forcedinline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) noexcept
 {
     OnsetCandidate emitted;
     if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, SampleFeatures::at (chunk.features, s), history, emitted))
@@ -120,7 +142,7 @@ inline void TriggerEngine::keepPreviewForMix() noexcept
     chunk.previewR[s] = previewR;
 }
 
-inline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) noexcept
+forcedinline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) noexcept
 {
     const auto i = (size_t) s;
     const auto& dv = detector.blockValues();

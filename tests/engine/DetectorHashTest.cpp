@@ -2,7 +2,7 @@
 //
 // The stored hashes pin what the current code computes; they are not derived
 // from first principles. Restructuring the detector for speed must leave them
-// unchanged, bit for bit. Change them only with a change that is meant to
+// unchanged, bit for bit, on both instruction paths. Change them only with a change that is meant to
 // alter what the engine computes, and say so in its commit.
 //
 // Per block the hash takes the output samples, the block's slots of the four
@@ -12,6 +12,7 @@
 // The blocks vary from 1 to 1000 samples, with long runs of single samples,
 // so the block-end state is seen after every sample for part of each track.
 #include "EngineHarness.h"
+#include "engine/WideInstructions.h"
 
 #include <gtest/gtest.h>
 
@@ -255,9 +256,16 @@ namespace
         });
     }
 
-    juce::String hashOfTrack (const TrackCase& c)
+    enum class Path { chosen, baseline };
+
+    juce::String hashOfTrack (const TrackCase& c, Path path = Path::chosen)
     {
         EngineHarness rig (c.rate, c.mainChannels);
+        if (path == Path::baseline)
+        {
+            rig.engine.allowWideInstructions = false;
+            rig.engine.prepare (c.rate, c.mainChannels);
+        }
         rig.publish (makeImpulseSet (4, 2, 300, [] (int column, int row) { return 0.2f + 0.2f * (float) column - 0.05f * (float) row; }));
         rig.engine.analysis.editorOpened();
         if (c.sidechain)
@@ -305,4 +313,25 @@ TEST (DetectorHash, LongTracksKeepEveryValue)
 {
     for (const auto& c : trackCases)
         EXPECT_EQ (hashOfTrack (c), juce::String (c.expected)) << c.name;
+}
+
+// The engine prepares the AVX2 build of its chunk stages where the processor
+// has AVX2; the baseline build must give the same values, so that a machine
+// without AVX2 hears and plays what this one does.
+TEST (DetectorHash, BaselineInstructionsKeepEveryValue)
+{
+    for (const auto& c : trackCases)
+        EXPECT_EQ (hashOfTrack (c, Path::baseline), juce::String (c.expected)) << c.name;
+}
+
+TEST (DetectorHash, TheWidePathIsChosenWhereTheProcessorHasIt)
+{
+    EngineHarness rig;
+    if (! wideInstructionsAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor: only the baseline path runs here";
+    EXPECT_TRUE (rig.engine.usesWideInstructions());
+
+    rig.engine.allowWideInstructions = false;
+    rig.engine.prepare (48000.0, 1);
+    EXPECT_FALSE (rig.engine.usesWideInstructions());
 }
