@@ -79,13 +79,12 @@ void TransientDetector::pruneCandidates (int64_t engineTime, const HistoryRings&
 }
 
 //==============================================================================
-bool TransientDetector::onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
+bool TransientDetector::updateOnsetEvent (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
                                           const HistoryRings& history, OnsetCandidate& emitted) noexcept
 {
     const auto S = features.score;
     const auto rise = std::max (features.noveltyRise, 0.0f);
-    constexpr float minimumNoveltyRise = 0.0025f;
-    const bool start = rise >= minimumNoveltyRise && S >= 0.055f && features.strong;
+    const bool start = startsEvent (features);
     const bool continuing = S >= 0.02475f && (features.strong || rise >= minimumNoveltyRise);
 
     if (! eventActive && onsetMarker >= 0)

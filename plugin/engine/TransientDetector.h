@@ -147,7 +147,19 @@ public:
     // when a candidate was emitted (written into `emitted`); the caller then
     // publishes it on the link bus and hands it to the waiting hits.
     bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
-                           const HistoryRings& history, OnsetCandidate& emitted) noexcept;
+                           const HistoryRings& history, OnsetCandidate& emitted) noexcept
+    {
+        // Most samples have no event, no marker and no start: nothing changes.
+        if (! eventActive && onsetMarker < 0 && ! startsEvent (features))
+            return false;
+        return updateOnsetEvent (engineTime, lastFiredOnsetTime, features, history, emitted);
+    }
+
+    static constexpr float minimumNoveltyRise = 0.0025f;
+    static bool startsEvent (const SampleFeatures& f) noexcept
+    {
+        return std::max (f.noveltyRise, 0.0f) >= minimumNoveltyRise && f.score >= 0.055f && f.strong;
+    }
 
     // The AVX2 build of the feature stages; set by the engine at preparation.
     bool wideInstructions = false;
@@ -189,6 +201,8 @@ private:
     void resetGate() noexcept;
     void resetEvent() noexcept;
     void resetBandsAndScores() noexcept;
+    bool updateOnsetEvent (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
+                           const HistoryRings& history, OnsetCandidate& emitted) noexcept;
     OnsetCandidate refine (int64_t engineTime, int64_t onset, int64_t confirmedPeakTime, const HistoryRings& history) const noexcept;
     OnsetCandidate simpleMeasurement (int64_t engineTime, int64_t base, const HistoryRings& history) const noexcept;
 

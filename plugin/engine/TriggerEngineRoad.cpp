@@ -68,7 +68,8 @@ VEMBRIK_WIDE_TARGET void TriggerEngine::roadOfChunkWide (const HostTransport& tr
 forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexcept
 {
     restartPreviewWhenPublished();
-    detector.pruneCandidates (engineTime, history);
+    if (! detector.onsetCandidates.isEmpty())
+        detector.pruneCandidates (engineTime, history);
     tickRoundRobinTimeout();
 
     // The waiting hits grow, and the one that is due fires: bleed check,
@@ -77,7 +78,10 @@ forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexc
     link.advanceSample();
     history.gatedPeakHistory[(size_t) history.historyWriteIndex] = gatedPeak;
     history.countCurrentSample();
-    updateWaitingHits (gatedPeak, blockLayers);
+    if (pendingHits.isEmpty())
+        hits.pendingPeak = 0.0f;
+    else
+        updateWaitingHits (gatedPeak, blockLayers);
 
     // Onset event, refinement and the candidate it yields.
     recordFeatures (s);
