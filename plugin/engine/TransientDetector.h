@@ -209,6 +209,8 @@ private:
     void featureStages (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void featureStagesBaseline (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void featureStagesWide (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    bool restsThroughChunk (const DetectionChunk& input, int length) const noexcept;
+    void restThroughChunk (int length, FeatureChunk& f) const noexcept;
     void snapFeatures (const DetectionChunk& input, float keyWeighted) noexcept;
     void followBands (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;

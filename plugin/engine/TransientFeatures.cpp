@@ -27,6 +27,38 @@ namespace
     int bitCount (unsigned v) noexcept      { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
 }
 
+// Digital silence reaching a detector at rest: with every follower at +0 and
+// every input at +0, each stage computes +0 again, the sample is quiet and no
+// band is flagged; the chunk's values are known without computing them.
+forcedinline bool TransientDetector::restsThroughChunk (const DetectionChunk& in, int length) const noexcept
+{
+    auto bitsOf = [] (float v) { uint32_t b; __builtin_memcpy (&b, &v, sizeof (b)); return b; };
+
+    if (keySnap)
+        return false;
+    const Bands atRest {};
+    if (__builtin_memcmp (&bands, &atRest, sizeof (Bands)) != 0)
+        return false;
+    uint32_t bits = 0;
+    for (auto v : { scoreFast, scoreSlow, novelty, noveltyRise, hitStrength, transientScore,
+                    balancedLevelEnvelope, keyLevelFast, keyLevelSlow })
+        bits |= bitsOf (v);
+    for (const auto* values : { &in.band[low], &in.band[mid], &in.band[high], &in.detection, &in.keyWeighted })
+        for (int s = 0; s < length; ++s)
+            bits |= bitsOf ((*values)[(size_t) s]);
+    return bits == 0;
+}
+
+forcedinline void TransientDetector::restThroughChunk (int length, FeatureChunk& f) const noexcept
+{
+    const auto n = (size_t) length;
+    for (auto* values : { &f.score, &f.novelty, &f.noveltyRise, &f.hitStrength, &f.balancedLevel, &f.keyLevelFast, &f.keyLevelSlow })
+        std::fill_n (values->begin(), n, 0.0f);
+    std::fill_n (f.quiet.begin(), n, (uint8_t) 1);
+    std::fill_n (f.flags.begin(), n, (uint8_t) 0);
+    std::fill_n (f.strong.begin(), n, (uint8_t) 0);
+}
+
 // The first sample after a reset: the followers start at its levels.
 forcedinline void TransientDetector::snapFeatures (const DetectionChunk& in, float keyWeighted) noexcept
 {
@@ -194,6 +226,13 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
 
 forcedinline void TransientDetector::featureStages (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
+    if (restsThroughChunk (in, length))
+    {
+        restThroughChunk (length, f);
+        quiet = true;
+        return;
+    }
+
     if (keySnap)
         snapFeatures (in, in.keyWeighted[0]);
 

@@ -52,6 +52,7 @@ namespace
         bool sidechain;         // a stereo key, with `sidechainGate` up
         bool hostTransport;     // positions from the host, with a loop back and a restart
         const char* expected;
+        double restSeconds = 0.0;   // digital silence put in at 4 s, long enough for every follower to reach 0
     };
 
     int64_t at (double seconds, double rate) { return (int64_t) (seconds * rate); }
@@ -110,6 +111,21 @@ namespace
         for (auto i = at (6.5, rate); i < at (6.5, rate) + 100; ++i)   // a run of NaN
             track.setSample (0, (int) i, nan);
         return track;
+    }
+
+    juce::AudioBuffer<float> withRest (const juce::AudioBuffer<float>& track, double rate, double restSeconds)
+    {
+        if (restSeconds <= 0.0)
+            return track;
+        const auto from = (int) at (4.0, rate), rest = (int) at (restSeconds, rate);
+        juce::AudioBuffer<float> longer (track.getNumChannels(), track.getNumSamples() + rest);
+        longer.clear();
+        for (int ch = 0; ch < track.getNumChannels(); ++ch)
+        {
+            longer.copyFrom (ch, 0, track, ch, 0, from);
+            longer.copyFrom (ch, from + rest, track, ch, from, track.getNumSamples() - from);
+        }
+        return longer;
     }
 
     juce::AudioBuffer<float> stereoKey (double rate)
@@ -271,7 +287,7 @@ namespace
         if (c.sidechain)
             rig.parameters[ParameterIndex::sidechainGate] = 0.7f;
 
-        const auto track = longTrack (c.rate, c.mainChannels);
+        const auto track = withRest (longTrack (c.rate, c.mainChannels), c.rate, c.restSeconds);
         const auto key = c.sidechain ? stereoKey (c.rate) : juce::AudioBuffer<float>();
         const auto keyChannels = c.sidechain ? 2 : 0;
 
@@ -306,6 +322,7 @@ namespace
         { "mono at 48 kHz", 48000.0, 1, false, false, "0a744fb9b4681733" },
         { "stereo with a stereo key at 44.1 kHz", 44100.0, 2, true, false, "4fc7ebebed83fa5f" },
         { "mono at 96 kHz on the host's timeline", 96000.0, 1, false, true, "02489d342924a124" },
+        { "mono at 48 kHz with 16 s of digital silence", 48000.0, 1, false, false, "b6daceaf3ec21135", 16.0 },
     };
 }
 
