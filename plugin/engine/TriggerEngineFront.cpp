@@ -94,6 +94,28 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
     const auto length = history.historyLength;
     auto slot = history.historyWriteIndex;
 
+    // Digital silence into filters at rest: every section's output is a zero
+    // and its state stays zero; a zero's sign cannot reach a detector value,
+    // which takes magnitudes and never divides by a filter's output.
+    const auto atRest = [] (const FilterPair::Section& f) { return f.s0 == 0.0f && f.s1 == 0.0f; };
+    if (atRest (inputHighPass) && atRest (inputLowPass) && atRest (rumbleHighPass) && atRest (lowBandLowPass)
+        && atRest (midBandHighPass) && atRest (midBandLowPass) && atRest (highBandHighPass)
+        && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
+    {
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            delayed[s] = dry[slot];
+            dry[slot] = x[s];
+            if (++slot == length)
+                slot = 0;
+        }
+        if (first)
+            for (auto* m : { &d.gatedPeak, &d.detection, &d.band[TransientDetector::low], &d.band[TransientDetector::mid],
+                             &d.band[TransientDetector::high] })
+                std::fill_n (m->begin(), chunkLength, 0.0f);
+        return;
+    }
+
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto i = (size_t) s;
