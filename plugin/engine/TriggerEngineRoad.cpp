@@ -95,7 +95,7 @@ forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexc
     advanceHistory();
 }
 
-inline void TriggerEngine::restartPreviewWhenPublished() noexcept
+forcedinline void TriggerEngine::restartPreviewWhenPublished() noexcept
 {
     if (inbox.previewPending.load (std::memory_order_relaxed) && inbox.previewPending.exchange (false))
     {
@@ -137,7 +137,7 @@ forcedinline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) 
 
 // The file preview plays sample by sample (the voices follow for the whole
 // chunk; the delayed dry signal is already in the chunk).
-inline void TriggerEngine::keepPreviewForMix() noexcept
+forcedinline void TriggerEngine::keepPreviewForMix() noexcept
 {
     const auto s = (size_t) chunkSample;
     float previewL = 0.0f, previewR = 0.0f;
@@ -167,7 +167,7 @@ forcedinline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) 
     }
 }
 
-inline void TriggerEngine::advanceHistory() noexcept
+forcedinline void TriggerEngine::advanceHistory() noexcept
 {
     if (++history.historyWriteIndex == history.historyLength)
         history.historyWriteIndex = 0;

@@ -24,6 +24,7 @@ namespace vembrik
 inline bool wideInstructionsAvailable() noexcept
 {
    #if VEMBRIK_HAS_WIDE_PATH
+    __builtin_cpu_init();   // safe to repeat; needed when called before static initialisation ends
     return __builtin_cpu_supports ("avx2");
    #else
     return false;
