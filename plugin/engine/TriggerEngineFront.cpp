@@ -14,6 +14,35 @@ namespace vembrik
 
 namespace
 {
+    // Three filter sections fed by the same signal, one per lane, each lane
+    // the same operations in the same order as FilterPair::Section.
+    struct BandSplit
+    {
+        FloatLanes b0, b1, b2, a1, a2, s0, s1;
+
+        BandSplit (const FilterPair::Section& l, const FilterPair::Section& m, const FilterPair::Section& h) noexcept
+            : b0 { l.b0, m.b0, h.b0, 0.0f }, b1 { l.b1, m.b1, h.b1, 0.0f }, b2 { l.b2, m.b2, h.b2, 0.0f },
+              a1 { l.a1, m.a1, h.a1, 0.0f }, a2 { l.a2, m.a2, h.a2, 0.0f },
+              s0 { l.s0, m.s0, h.s0, 0.0f }, s1 { l.s1, m.s1, h.s1, 0.0f }
+        {
+        }
+
+        FloatLanes process (float input) noexcept
+        {
+            const auto x = lanes (input);
+            const auto y = b0 * x + s0;
+            s0 = b1 * x - a1 * y + s1;
+            s1 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void keep (FilterPair::Section& l, FilterPair::Section& m, FilterPair::Section& h) const noexcept
+        {
+            l.s0 = s0[0]; m.s0 = s0[1]; h.s0 = s0[2];
+            l.s1 = s1[0]; m.s1 = s1[1]; h.s1 = s1[2];
+        }
+    };
+
     // A non-finite input sample would poison every filter and follower for
     // the rest of the track; it is heard and analysed as silence.
     float finiteOrSilence (float x) noexcept
@@ -116,14 +145,19 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         return;
     }
 
+    // The three sections that split the detection signal into the bands run
+    // side by side in lanes: low-pass (low), high-pass (mid), high-pass (high).
+    BandSplit split { lowBandLowPass, midBandHighPass, highBandHighPass };
+
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto i = (size_t) s;
         const auto gated = front.gate[i] * x[i];
         const auto c = rumbleHighPass.process (inputLowPass.process (inputHighPass.process (gated)));
-        const auto low = lowBandLowPass.process (c);
-        const auto mid = midBandLowPass.process (midBandHighPass.process (c));
-        const auto high = highBandHighPass.process (c);
+        const auto bands = split.process (c);
+        const auto low = bands[0];
+        const auto mid = midBandLowPass.process (bands[1]);
+        const auto high = bands[2];
 
         delayed[i] = dry[slot];
         dry[slot] = x[i];
@@ -138,6 +172,7 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         keepLargest (d.band[TransientDetector::high], high);
     }
 
+    split.keep (lowBandLowPass, midBandHighPass, highBandHighPass);
     fb.inputHighPass.keep (channel, inputHighPass);
     fb.inputLowPass.keep (channel, inputLowPass);
     fb.rumbleHighPass.keep (channel, rumbleHighPass);
