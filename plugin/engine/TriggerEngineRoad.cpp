@@ -187,24 +187,35 @@ void TriggerEngine::renderVoices (int chunkLength) noexcept
 
 // The delayed dry signal and the wet one (voices and preview), with the output
 // gain; at `mix` 0 the dry signal passes untouched.
+// The sums run four samples at once, each lane the scalar expression; the
+// output peak is then taken sample by sample, in order.
 void TriggerEngine::mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
-    for (int s = 0; s < chunkLength; ++s)
+    auto& outL = chunk.wetL;    // the wet sums are replaced by the outputs
+    auto& outR = chunk.wetR;
+    if (block.mix > 0.0f)
     {
-        const auto wetL = chunk.wetL[(size_t) s] + chunk.previewL[(size_t) s];
-        const auto wetR = chunk.wetR[(size_t) s] + chunk.previewR[(size_t) s];
-        const auto dryL = chunk.dryL[(size_t) s], dryR = chunk.dryR[(size_t) s];
-        float outL = dryL, outR = dryR;
-        if (block.mix > 0.0f)
+        const auto gain = lanes (block.outputGain), mix = lanes (block.mix), dryShare = lanes (1.0f - block.mix);
+        for (int step = 0; step < chunkLength; step += 4)
         {
-            outL = block.outputGain * (dryL * (1.0f - block.mix) + block.mix * wetL);
-            outR = block.outputGain * (dryR * (1.0f - block.mix) + block.mix * wetR);
+            const auto i = (size_t) step;
+            const auto wetL = loadLanes (&chunk.wetL[i]) + loadLanes (&chunk.previewL[i]);
+            const auto wetR = loadLanes (&chunk.wetR[i]) + loadLanes (&chunk.previewR[i]);
+            storeLanes (&outL[i], gain * (loadLanes (&chunk.dryL[i]) * dryShare + mix * wetL));
+            storeLanes (&outR[i], gain * (loadLanes (&chunk.dryR[i]) * dryShare + mix * wetR));
         }
-        io.output[0][chunkStart + s] = outL;
-        if (io.output[1] != nullptr)
-            io.output[1][chunkStart + s] = outR;
-        peaks.output = std::max ({ peaks.output, std::abs (outL), std::abs (outR) });
     }
+    else
+    {
+        std::copy_n (chunk.dryL.begin(), chunkLength, outL.begin());
+        std::copy_n (chunk.dryR.begin(), chunkLength, outR.begin());
+    }
+
+    std::copy_n (outL.begin(), chunkLength, io.output[0] + chunkStart);
+    if (io.output[1] != nullptr)
+        std::copy_n (outR.begin(), chunkLength, io.output[1] + chunkStart);
+    for (int s = 0; s < chunkLength; ++s)
+        peaks.output = std::max ({ peaks.output, std::abs (outL[(size_t) s]), std::abs (outR[(size_t) s]) });
 }
 
 //==============================================================================
