@@ -141,7 +141,8 @@ forcedinline void TriggerEngine::keepPreviewForMix() noexcept
 {
     const auto s = (size_t) chunkSample;
     float previewL = 0.0f, previewR = 0.0f;
-    preview.render (blockPreview, previewL, previewR);
+    if (preview.previewPlaying)
+        preview.render (blockPreview, previewL, previewR);
     chunk.previewL[s] = previewL;
     chunk.previewR[s] = previewR;
 }
