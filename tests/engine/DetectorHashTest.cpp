@@ -51,7 +51,8 @@ namespace
         int mainChannels;
         bool sidechain;         // a stereo key, with `sidechainGate` up
         bool hostTransport;     // positions from the host, with a loop back and a restart
-        const char* expected;
+        const char* expected;           // GCC's build
+        const char* expectedWithClang;  // clang's build (the sanitizer runs)
         double restSeconds = 0.0;   // digital silence put in at 4 s, long enough for every follower to reach 0
     };
 
@@ -319,17 +320,29 @@ namespace
     }
 
     const TrackCase trackCases[] = {
-        { "mono at 48 kHz", 48000.0, 1, false, false, "0a744fb9b4681733" },
-        { "stereo with a stereo key at 44.1 kHz", 44100.0, 2, true, false, "4fc7ebebed83fa5f" },
-        { "mono at 96 kHz on the host's timeline", 96000.0, 1, false, true, "02489d342924a124" },
-        { "mono at 48 kHz with 16 s of digital silence", 48000.0, 1, false, false, "b6daceaf3ec21135", 16.0 },
+        { "mono at 48 kHz", 48000.0, 1, false, false, "0a744fb9b4681733", "7c929a869027bcf9" },
+        { "stereo with a stereo key at 44.1 kHz", 44100.0, 2, true, false, "4fc7ebebed83fa5f", "dc393991a6fa3ce5" },
+        { "mono at 96 kHz on the host's timeline", 96000.0, 1, false, true, "02489d342924a124", "6b7427747caddb17" },
+        { "mono at 48 kHz with 16 s of digital silence", 48000.0, 1, false, false, "b6daceaf3ec21135", "82162423a486aaf7", 16.0 },
     };
+}
+
+// The two compilers' builds differ in the last bits of some values, the
+// detector's per-sample code before the chunk stages as much as now, so each
+// has its own pins.
+juce::String expectedHash (const TrackCase& c)
+{
+   #if defined(__clang__)
+    return c.expectedWithClang;
+   #else
+    return c.expected;
+   #endif
 }
 
 TEST (DetectorHash, LongTracksKeepEveryValue)
 {
     for (const auto& c : trackCases)
-        EXPECT_EQ (hashOfTrack (c), juce::String (c.expected)) << c.name;
+        EXPECT_EQ (hashOfTrack (c), expectedHash (c)) << c.name;
 }
 
 // The engine prepares the AVX2 build of its chunk stages where the processor
@@ -338,7 +351,7 @@ TEST (DetectorHash, LongTracksKeepEveryValue)
 TEST (DetectorHash, BaselineInstructionsKeepEveryValue)
 {
     for (const auto& c : trackCases)
-        EXPECT_EQ (hashOfTrack (c, Path::baseline), juce::String (c.expected)) << c.name;
+        EXPECT_EQ (hashOfTrack (c, Path::baseline), expectedHash (c)) << c.name;
 }
 
 TEST (DetectorHash, TheWidePathIsChosenWhereTheProcessorHasIt)
