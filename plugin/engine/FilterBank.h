@@ -36,6 +36,34 @@ public:
 
     const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
+    // One channel's section as a value, for a loop over a chunk that keeps
+    // it in registers; `keep` writes its state back.
+    struct Section
+    {
+        float b0, b1, b2, a1, a2;
+        float s0, s1;
+
+        float process (float x) noexcept
+        {
+            const auto y = b0 * x + s0;
+            s0 = b1 * x - a1 * y + s1;
+            s1 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    Section section (int channel) const noexcept
+    {
+        const auto& c = coefficients;
+        const auto& s = state[channel > 0 ? 1 : 0];
+        return { c[0], c[1], c[2], c[3], c[4], s[0], s[1] };
+    }
+
+    void keep (int channel, const Section& section) noexcept
+    {
+        state[channel > 0 ? 1 : 0] = { section.s0, section.s1 };
+    }
+
 private:
     Coefficients coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     std::array<std::array<float, 2>, 2> state {};

@@ -14,12 +14,43 @@ namespace vembrik
 using FloatLanes = float __attribute__ ((vector_size (16)));
 
 inline FloatLanes lanes (float v) noexcept                                   { return FloatLanes { v, v, v, v }; }
-inline FloatLanes lanesMax (FloatLanes a, FloatLanes b) noexcept             { return a < b ? b : a; }
-inline FloatLanes lanesMin (FloatLanes a, FloatLanes b) noexcept             { return b < a ? b : a; }
+
+// std::max (a, b) is a < b ? b : a, and maxps (x, y) is x > y ? x : y: with
+// the operands swapped they agree on every input, NaN and signed zeros too
+// (likewise for min), in one instruction instead of a compare and a blend.
+inline FloatLanes lanesMax (FloatLanes a, FloatLanes b) noexcept
+{
+   #if defined(__SSE__)
+    return (FloatLanes) _mm_max_ps ((__m128) b, (__m128) a);
+   #else
+    return a < b ? b : a;
+   #endif
+}
+
+inline FloatLanes lanesMin (FloatLanes a, FloatLanes b) noexcept
+{
+   #if defined(__SSE__)
+    return (FloatLanes) _mm_min_ps ((__m128) b, (__m128) a);
+   #else
+    return b < a ? b : a;
+   #endif
+}
+
+// std::clamp (v, lo, hi) with lo <= hi: v < lo ? lo : (hi < v ? hi : v).
 inline FloatLanes lanesClamp (FloatLanes v, float lo, float hi) noexcept
 {
-    return v < lanes (lo) ? lanes (lo) : (lanes (hi) < v ? lanes (hi) : v);
+    return lanesMin (lanesMax (v, lanes (lo)), lanes (hi));
 }
+
+// Four consecutive floats of an array, and back.
+inline FloatLanes loadLanes (const float* p) noexcept
+{
+    FloatLanes v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void storeLanes (float* p, FloatLanes v) noexcept     { __builtin_memcpy (p, &v, sizeof (v)); }
 
 inline FloatLanes lanesSqrt (FloatLanes v) noexcept
 {

@@ -8,14 +8,7 @@ namespace vembrik
 
 namespace
 {
-    constexpr float logFloor = 1.0e-7f;             // guards the gate's logarithms
-    constexpr float divisionFloor = 1.0e-4f;
     constexpr float tinyFloor = 1.0e-6f;
-    constexpr float minus68Db = 0.000398107f;
-    constexpr float minus48Db = 0.00398107f;
-    constexpr float dbPerNeper = 20.0f / 2.302585093f;  // 20 / ln 10
-
-    float dbToGain (float db) noexcept   { return std::pow (10.0f, db / 20.0f); }
     int bitCount (unsigned v) noexcept   { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
 }
 
@@ -85,256 +78,17 @@ void TransientDetector::pruneCandidates (int64_t engineTime, const HistoryRings&
     }
 }
 
-float TransientDetector::gateSample (float p) noexcept
-{
-    const auto& t = tuning;
-
-    bool holdActive = false;
-    if (gateHold >= 1)
-    {
-        --gateHold;
-        holdActive = gateHold != 0;
-    }
-
-    auto& e1 = gateEnvelopeFast;
-    auto& e2 = gateEnvelopeAttack;
-    auto& e3 = gateEnvelopeBody;
-    auto& e4 = gatePeakHold;
-    const auto previousBody = e3;
-    const auto previousLevel = gateLevel;
-
-    e1 = std::max (tc.e1.follow (e1, p), 0.0f);
-    e2 = std::max (tc.e2.follow (e2, e1), 0.0f);
-    e3 = std::max (tc.e3.follow (e3, e1), 0.0f);
-    e4 += tc.gatePeakDecay * (0.0f - e4);
-    if (e2 > e4)
-        e4 = e2;
-
-    // Both differences are limited below by 0, and the logarithm is monotonic:
-    // a difference is computed only when its argument lies above the body's.
-    const auto body = std::max (e3, logFloor), attack = std::max (e2, logFloor), peak = std::max ({ e3, e4, logFloor });
-    const auto logBody = attack > body || peak > body ? std::log (body) : 0.0f;
-    const auto lr = attack > body ? std::max (std::log (attack) - logBody, 0.0f) : 0.0f;
-    const auto dlr = lr - gateLogRatio;
-    gateLogRatio = lr;
-    const auto depth = peak > body ? std::max ((std::log (peak) - logBody) * dbPerNeper, 0.0f) : 0.0f;
-
-    const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
-    const bool belowFloor = std::max (e1, e2) < floorLevel;
-
-    const bool reopen = gateState == GateState::closing
-                        && ! holdActive
-                        && ! belowFloor
-                        && gateAttenuationDb >= t.reopenMinAttenuationDb
-                        && e3 - previousBody > logFloor
-                        && lr >= t.reopenLogRatio
-                        && dlr >= t.reopenLogRatioRise
-                        && e2 >= t.reopenOnBody * e3
-                        && e1 >= std::max ({ t.reopenOnBody * e3, t.reopenOnPeak * e4,
-                                             t.reopenOnGateLevel * previousLevel, t.reopenOnFloor * floorLevel });
-
-    const auto msPerSample = 1000.0f / (float) std::max (rate, 1.0);
-
-    if (reopen)
-    {
-        gateState = GateState::open;
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        gateGain = 1.0f;
-        gateHold = tc.gateHoldSamples;
-    }
-    else if (gateState == GateState::open)
-    {
-        ++gateOpenCount;
-        gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        if (gateOpenCount >= tc.gateOpenSamples)
-            gateState = GateState::closing;
-    }
-    else if (gateState == GateState::closing)
-    {
-        ++gateCloseCount;
-        const auto closingMs = (float) gateCloseCount * msPerSample;
-        const auto target = belowFloor ? t.gateRangeDb
-                                       : std::clamp (std::max (t.closingDbPerMs * closingMs,
-                                                               t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
-                                                     0.0f, t.gateRangeDb);
-        if (target > gateAttenuationDb)
-        {
-            // A deep decay closes up to 2 dB/ms faster, reached at 18 dB of depth.
-            auto speed = t.closingDbPerMs + 2.0f * std::min (depth / 18.0f, 1.0f)
-                         + closingMs / (closingMs + 180.0f);
-            if (belowFloor)
-                speed = std::max (speed, t.closingDbPerMsBelowFloor);
-            gateAttenuationDb = std::clamp (gateAttenuationDb + std::min (target - gateAttenuationDb, speed * msPerSample),
-                                            0.0f, t.gateRangeDb);
-        }
-
-        if (belowFloor && gateAttenuationDb >= t.gateRangeDb - 0.01f)
-        {
-            gateAttenuationDb = t.gateRangeDb;
-            gateOpenCount = gateCloseCount = 0;
-            gateHold = 0;
-        }
-    }
-    else if (belowFloor)
-    {
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-    }
-    else
-    {
-        gateState = GateState::open;
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        gateHold = tc.gateHoldSamples;
-    }
-
-    // The target gain changes only while the gate moves; most samples reuse it.
-    if (gateAttenuationDb != targetGainAttenuationDb)
-    {
-        targetGainAttenuationDb = gateAttenuationDb;
-        targetGain = dbToGain (-gateAttenuationDb);
-    }
-    gateGain = std::clamp (tc.gateGain.follow (gateGain, targetGain), rangeGain, 1.0f);
-    gateLevel = std::max (tc.gateLevel.follow (gateLevel, e1), 0.0f);
-    return gateGain;
-}
-
-float TransientDetector::keySample (const float* const* keyChannelData, int keyChannels, int n, FilterBank& filters) noexcept
-{
-    if (! block.keyActive || keyChannels < 1)
-    {
-        keyEnvelope = 0.0f;
-        keyHold = 0;
-        return 1.0f;
-    }
-
-    float sum = 0.0f;
-    for (int j = 0; j < keyChannels; ++j)
-    {
-        const auto filterChannel = std::min (j, 1);
-        sum += filters.keyLowPass.process (filterChannel, filters.keyHighPass.process (filterChannel, keyChannelData[j][n]));
-    }
-    const auto level = std::abs (sum) / (float) keyChannels;
-
-    if (keySnap)
-        keyEnvelope = level;
-    keyEnvelope = tc.keyEnvelope.follow (keyEnvelope, level);
-
-    constexpr float keyAbsoluteThreshold = 0.00716593f;   // about −42.9 dB
-    if (keyEnvelope >= std::max (0.06f * keyReference, keyAbsoluteThreshold))
-    {
-        keyHold = tc.keyHoldSamples;
-        return block.keyEngagedFactor;
-    }
-    if (keyHold >= 1)
-    {
-        --keyHold;
-        return keyHold != 0 ? block.keyEngagedFactor : 1.0f;
-    }
-    return 1.0f;
-}
-
 //==============================================================================
-void TransientDetector::featureSample (const DetectionInput& in, float k, HistoryRings& history) noexcept
-{
-    const FloatLanes levels { in.low, in.mid, in.high, 0.0f };
-    const auto keyWeighted = k * std::clamp (2.0f * in.keyed, 0.0f, 4.0f);
-    auto& b = bands;
-
-    if (keySnap)
-    {
-        resetBandsAndScores();
-        b.bandFast = b.bandSlow = levels;
-        b.bandPower = levels * levels;
-        balancedLevelEnvelope = keyLevelFast = keyLevelSlow = keyWeighted;
-        keyReference = std::max (keyWeighted, 0.0005f);
-        keySnap = false;
-    }
-
-    const auto previousFast = b.bandFast;
-    b.bandFast = followLanes (b.bandFast, levels, tc.bandFast.rise, tc.bandFast.fall);
-    b.bandRise = b.bandFast - previousFast;
-    b.bandSlow = followLanes (b.bandSlow, levels, tc.bandSlow.rise, tc.bandSlow.fall);
-
-    const auto previousPower = b.bandPower;
-    b.bandPower = b.bandPower + lanes (tc.bandPower) * (levels * levels - b.bandPower);
-    const auto powerRise = lanesMax (b.bandPower - previousPower, lanes (0.0f));
-    b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
-    b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
-    b.bandRatio = lanesMin (lanesSqrt (lanesMax (b.bandPowerRiseFast - lanes (0.6f) * b.bandPowerRiseSlow, lanes (0.0f)))
-                                / lanesMax (lanes (0.6f) * b.bandSlow, lanes (divisionFloor)),
-                            lanes (6.0f));
-    b.score = lanesClamp (lanes (0.45f) * lanesClamp (b.bandFast / lanesMax (b.bandSlow, lanes (minus68Db)) - lanes (1.0f), 0.0f, 6.0f)
-                              + lanes (0.7f) * b.bandRatio,
-                          0.0f, 6.0f);
-
-    const auto S = std::max (0.52f * b.score[high] + 0.14f * b.score[low] + 0.34f * b.score[mid], 0.0f);
-    transientScore = S;
-    scoreFast = tc.scoreFast.follow (scoreFast, S);
-    scoreSlow = tc.scoreSlow.follow (scoreSlow, S);
-    const auto ratio = scoreFast / std::max (scoreSlow, minus48Db);
-    const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
-    noveltyRise = newNovelty - novelty;
-    novelty = newNovelty;
-
-    const auto r = lanesMax (lanesMax (b.bandRise, lanes (0.0f)) / lanesMax (b.bandSlow, lanes (divisionFloor)),
-                             lanes (0.18f) * b.bandRatio);
-    const auto A = std::clamp (8.0f * r[high] + 3.4f * r[mid] + b.score[high] + 0.38f * b.score[mid], 0.0f, 8.0f);
-    const auto B = std::clamp (6.8f * r[low] + 2.4f * r[mid] + 0.95f * b.score[low] + 0.24f * b.score[mid], 0.0f, 8.0f);
-
-    const auto balance = std::max (0.24f * b.bandSlow[low] + 0.46f * b.bandSlow[mid] + 0.3f * b.bandSlow[high], divisionFloor);
-    const auto w = lanesClamp (lanesSqrt (lanes (balance) / lanesMax (b.bandSlow, lanes (divisionFloor))), 0.6f, 1.7f);
-    const auto level = std::max (0.45f * in.detection,
-                                 1.85f * (0.24f * w[low] * in.low + 0.46f * w[mid] * in.mid + 0.3f * w[high] * in.high));
-
-    const auto E = std::min (std::max ({ 0.32f * A, 0.32f * B, 0.55f * S }), 8.0f);
-    const auto strength = std::clamp (std::clamp (1.05f * level, 0.0f, 1.0f)
-                                          * (0.2f + 1.2f * std::clamp (1.0f - std::exp (-0.42f * E), 0.0f, 1.0f)),
-                                      0.0f, 1.0f);
-    hitStrength = strength > hitStrength ? strength : hitStrength + tc.hitStrengthFall * (strength - hitStrength);
-    hitStrength = std::clamp (hitStrength, 0.0f, 1.0f);
-
-    balancedLevelEnvelope = tc.balancedLevel.follow (balancedLevelEnvelope, std::clamp (2.0f * level, 0.0f, 4.0f));
-    keyLevelFast = tc.keyLevelFast.follow (keyLevelFast, keyWeighted);
-    keyLevelSlow = tc.keyLevelSlow.follow (keyLevelSlow, keyWeighted);
-    keyReference = std::max (tc.keyReference.follow (keyReference, keyWeighted), 0.0005f);
-
-    const auto slot = (size_t) history.historyWriteIndex;
-    history.scoreHistory[slot] = S;
-    history.noveltyHistory[slot] = novelty;
-    history.noveltyRiseHistory[slot] = noveltyRise;
-
-    quiet = S <= minus68Db || (scoreSlow <= minus48Db && ratio <= 1.02f);
-
-    // Band flags for the onset event of this sample.
-    currentFlags = 0;
-    currentStrong = false;
-    for (int band = low; band <= high; ++band)
-    {
-        const bool rising = b.bandFast[band] > b.bandSlow[band];
-        if (rising && b.score[band] >= 0.115f)
-            currentFlags |= 1u << band;
-        if (rising && b.score[band] >= 0.24f)
-            currentStrong = true;
-    }
-    if (bitCount (currentFlags) >= 2)
-        currentStrong = true;
-}
-
-//==============================================================================
-bool TransientDetector::onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime,
+bool TransientDetector::updateOnsetEvent (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
                                           const HistoryRings& history, OnsetCandidate& emitted) noexcept
 {
-    const auto S = transientScore;
-    const auto rise = std::max (noveltyRise, 0.0f);
-    constexpr float minimumNoveltyRise = 0.0025f;
-    const bool start = rise >= minimumNoveltyRise && S >= 0.055f && currentStrong;
-    const bool continuing = S >= 0.02475f && (currentStrong || rise >= minimumNoveltyRise);
+    const auto S = features.score;
+    const auto rise = std::max (features.noveltyRise, 0.0f);
+    const bool start = startsEvent (features);
+    const bool continuing = S >= 0.02475f && (features.strong || rise >= minimumNoveltyRise);
 
     if (! eventActive && onsetMarker >= 0)
-        if (engineTime - onsetMarker > tc.velocityWindowSamples || quiet)
+        if (engineTime - onsetMarker > tc.velocityWindowSamples || features.quiet)
             onsetMarker = -1;
 
     if (start && onsetMarker < 0)
@@ -350,10 +104,10 @@ bool TransientDetector::onsetEventSample (int64_t engineTime, int64_t lastFiredO
         eventStartTime = engineTime;
         eventOnsetTime = onsetMarker;
         eventPeakTime = engineTime;
-        eventPeakStrength = hitStrength;
+        eventPeakStrength = features.hitStrength;
     }
 
-    eventPeakStrength = std::max (eventPeakStrength, hitStrength);
+    eventPeakStrength = std::max (eventPeakStrength, features.hitStrength);
     if (start || continuing)
     {
         ++eventActiveCount;
@@ -369,8 +123,8 @@ bool TransientDetector::onsetEventSample (int64_t engineTime, int64_t lastFiredO
         eventPeakTime = engineTime;
     }
     eventMaxNoveltyRise = std::max (eventMaxNoveltyRise, rise);
-    eventBandFlags |= currentFlags;
-    if (currentStrong || bitCount (eventBandFlags) >= 2)
+    eventBandFlags |= features.flags;
+    if (features.strong || bitCount (eventBandFlags) >= 2)
         eventStrongSeen = true;
 
     const auto T = block.thresholdLevel;

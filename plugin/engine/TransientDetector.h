@@ -6,6 +6,7 @@
 #include "engine/TimeConstants.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace vembrik
@@ -60,13 +61,51 @@ struct DetectorBlockValues
     int retriggerSamples = 1;
 };
 
-// The per-sample maxima over the main channels that the detector receives.
-struct DetectionInput
+// The detector works a chunk of samples at a time, each stage over the whole
+// chunk, so that the arithmetic that does not run across time vectorises.
+constexpr int detectorChunkCapacity = 256;
+using ChunkValues = std::array<float, detectorChunkCapacity>;
+
+// Per sample of a chunk, the maxima over the main channels that the filters
+// hand the detector, and the key's factor k.
+struct DetectionChunk
 {
-    float gatedPeak = 0.0f;     // |g · x|
-    float detection = 0.0f;     // |c|
-    float keyed = 0.0f;         // |k · c|
-    float low = 0.0f, mid = 0.0f, high = 0.0f;
+    alignas (16) ChunkValues gatedPeak {};  // |g · x|
+    alignas (16) ChunkValues detection {};  // |c|
+    alignas (16) ChunkValues keyed {};      // |k · c|
+    alignas (16) ChunkValues keyFactor {};  // k
+    alignas (16) ChunkValues keyWeighted {};    // K
+    alignas (16) std::array<ChunkValues, 3> band {};   // |low|, |mid|, |high|
+};
+
+// Per sample of a chunk, what the features leave for the onset event and the
+// analysis feed; the detector's members hold the chunk's last sample.
+struct FeatureChunk
+{
+    alignas (16) ChunkValues score {};           // S
+    alignas (16) ChunkValues novelty {}, noveltyRise {};
+    alignas (16) ChunkValues hitStrength {}, balancedLevel {}, keyLevelFast {}, keyLevelSlow {};
+    std::array<uint8_t, detectorChunkCapacity> quiet {}, flags {}, strong {};
+
+    // Between the stages: the band followers' values, per band, and the
+    // feed-forward arithmetic's results.
+    alignas (16) std::array<ChunkValues, 3> bandFast {}, bandSlow {}, bandRise {}, powerRiseFast {}, powerRiseSlow {};
+    alignas (16) std::array<ChunkValues, 3> bandRatio {}, bandScore {};
+    alignas (16) ChunkValues level {}, excitation {}, strength {};
+};
+
+// One sample's view of a feature chunk, as the onset event reads it.
+struct SampleFeatures
+{
+    float score = 0.0f, noveltyRise = 0.0f, hitStrength = 0.0f;
+    bool quiet = true, strong = false;
+    unsigned flags = 0;
+
+    static SampleFeatures at (const FeatureChunk& f, int s) noexcept
+    {
+        const auto i = (size_t) s;
+        return { f.score[i], f.noveltyRise[i], f.hitStrength[i], f.quiet[i] != 0, f.strong[i] != 0, f.flags[i] };
+    }
 };
 
 class TransientDetector
@@ -93,14 +132,37 @@ public:
 
     void pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept;
     float gateSample (float inputPeak) noexcept;
-    float keySample (const float* const* keyChannelData, int keyChannels, int sampleIndex, FilterBank& filters) noexcept;
-    void featureSample (const DetectionInput& input, float keyFactor, HistoryRings& history) noexcept;
+    // `snap`: the first sample after a reset, when the envelope starts at the level.
+    float keySample (const float* const* keyChannelData, int keyChannels, int sampleIndex, bool snap, FilterBank& filters) noexcept;
+    // The key-weighted level K = k · clamp(2 · |k · c|, 0, 4) of a sample; the
+    // key reference that `keySample` compares with follows it.
+    float keyWeightedSample (float keyFactor, float keyed, bool snap) noexcept;
+
+    // The features of a chunk of `length` samples, stage by stage: the band
+    // followers, the bands' scores, the strength, the score followers. The
+    // key's values of the chunk are in `input` already.
+    void featureChunk (const DetectionChunk& input, int length, FeatureChunk& features) noexcept;
 
     // The onset event and the emission for the current sample. Returns true
     // when a candidate was emitted (written into `emitted`); the caller then
     // publishes it on the link bus and hands it to the waiting hits.
-    bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const HistoryRings& history,
-                           OnsetCandidate& emitted) noexcept;
+    bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
+                           const HistoryRings& history, OnsetCandidate& emitted) noexcept
+    {
+        // Most samples have no event, no marker and no start: nothing changes.
+        if (! eventActive && onsetMarker < 0 && ! startsEvent (features))
+            return false;
+        return updateOnsetEvent (engineTime, lastFiredOnsetTime, features, history, emitted);
+    }
+
+    static constexpr float minimumNoveltyRise = 0.0025f;
+    static bool startsEvent (const SampleFeatures& f) noexcept
+    {
+        return std::max (f.noveltyRise, 0.0f) >= minimumNoveltyRise && f.score >= 0.055f && f.strong;
+    }
+
+    // The AVX2 build of the feature stages; set by the engine at preparation.
+    bool wideInstructions = false;
 
     CandidateRing onsetCandidates;
     bool transferRetryPending = false;
@@ -139,17 +201,34 @@ private:
     void resetGate() noexcept;
     void resetEvent() noexcept;
     void resetBandsAndScores() noexcept;
+    bool updateOnsetEvent (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
+                           const HistoryRings& history, OnsetCandidate& emitted) noexcept;
     OnsetCandidate refine (int64_t engineTime, int64_t onset, int64_t confirmedPeakTime, const HistoryRings& history) const noexcept;
     OnsetCandidate simpleMeasurement (int64_t engineTime, int64_t base, const HistoryRings& history) const noexcept;
+
+    void featureStages (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void featureStagesBaseline (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void featureStagesWide (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    bool restsThroughChunk (const DetectionChunk& input, int length) const noexcept;
+    void restThroughChunk (int length, FeatureChunk& f) const noexcept;
+    void snapFeatures (const DetectionChunk& input, float keyWeighted) noexcept;
+    void followBands (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
+    void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
+    void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+
+    static constexpr float logFloor = 1.0e-7f;                 // guards the gate's logarithms
+    static constexpr float dbPerNeper = 20.0f / 2.302585093f;  // 20 / ln 10
+    static float dbToGain (float db) noexcept   { return std::pow (10.0f, db / 20.0f); }
 
     const ProcessingTimeConstants& tc;
     const DetectorTuning& tuning;
     DetectorBlockValues block;
     double rate = 44100.0;
-    unsigned currentFlags = 0;
     float absoluteFloorGain = 0.0f, rangeGain = 0.001f;
     float targetGainAttenuationDb = 0.0f, targetGain = 1.0f;
-    bool currentStrong = false;
 };
 
 } // namespace vembrik
+
+#include "engine/TransientGateAndKey.h"

@@ -1,6 +1,7 @@
 #include "engine/TriggerEngine.h"
 
 #include "engine/PlainNumbers.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@ void TriggerEngine::updateProcessingTimeConstants() noexcept
 int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
 {
     currentSampleRate = sampleRate;
+    wideInstructions = allowWideInstructions && wideInstructionsAvailable();
+    detector.wideInstructions = wideInstructions;
     updateProcessingTimeConstants();
     timeConstantsRate = sampleRate;
 

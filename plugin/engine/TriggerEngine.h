@@ -101,6 +101,12 @@ public:
 
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
 
+    // The detector's chunk stages run the AVX2 build where the processor has
+    // it, chosen at preparation; tests clear `allowWideInstructions` before
+    // preparing to run the baseline build on any machine.
+    bool allowWideInstructions = true;
+    bool usesWideInstructions() const noexcept      { return wideInstructions; }
+
     void updateProcessingTimeConstants() noexcept;
 
 private:
@@ -116,15 +122,14 @@ private:
         float* dry[2] {};               // the dry delay, per input channel
     };
 
-    // What one sample carries along the road of a hit.
-    struct SampleValues
+    // What the front of the road leaves per sample of a chunk.
+    struct FrontChunk
     {
-        float x[2] {};                  // the input, a non-finite sample read as silence
-        float inputPeak = 0.0f;         // largest |x|
-        float signedPeak = 0.0f;        // the x of largest magnitude, sign kept
-        float gate = 1.0f, key = 1.0f;  // the gate's gain g and the key's factor k
-        DetectionInput detection;
-        float delayed[2] {};            // the dry delay's output
+        alignas (16) std::array<ChunkValues, 2> x {};   // the input, a non-finite sample read as silence
+        alignas (16) ChunkValues inputPeak {};          // largest |x|
+        alignas (16) ChunkValues signedPeak {};         // the x of largest magnitude, sign kept
+        alignas (16) ChunkValues gate {};               // the gate's gain g
+        alignas (16) ChunkValues attackEnvelope {}, bodyEnvelope {};   // the gate's e2 and e3, for the analysis feed
     };
 
     struct BlockPeaks
@@ -148,13 +153,24 @@ private:
 
     void processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
                        BlockPeaks& peaks) noexcept;
-    void processSample (const BlockChannels& io, int n, int64_t engineTime, BlockPeaks& peaks) noexcept;
+    void frontOfChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontOfChunkBaseline (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontOfChunkWide (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void roadOfChunk (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadOfChunkBaseline (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
+    void readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void filterAndDelay (const BlockChannels& io, int chunkLength) noexcept;
+    void keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept;
+    void filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept;
+    void processSample (int s, int64_t engineTime) noexcept;
     void restartPreviewWhenPublished() noexcept;
-    void readInput (const BlockChannels& io, int n, SampleValues& v) noexcept;
-    void filterAndDelay (const BlockChannels& io, SampleValues& v) noexcept;
-    void takeOnsetCandidate (int64_t engineTime) noexcept;
-    void keepForMix (const BlockChannels& io, const SampleValues& v) noexcept;
-    void accumulateAnalysis (const SampleValues& v, int64_t engineTime) noexcept;
+    void recordFeatures (int s) noexcept;
+    void takeOnsetCandidate (int s, int64_t engineTime) noexcept;
+    void keepPreviewForMix() noexcept;
+    void accumulateAnalysis (int s, int64_t engineTime) noexcept;
     void advanceHistory() noexcept;
     void renderVoices (int chunkLength) noexcept;
     void mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
@@ -169,9 +185,14 @@ private:
     const EngineParameters params;
     EngineInbox& inbox;
 
-    // Per chunk of a block: the dry samples, the preview and the voices' sum.
+    // Per chunk of a block: the road's stages' values, the dry samples, the
+    // preview and the voices' sum.
+    static_assert (VoicePool::maxChunk <= detectorChunkCapacity);
     struct ChunkBuffers
     {
+        FrontChunk front;
+        DetectionChunk detection;
+        FeatureChunk features;
         std::array<float, VoicePool::maxChunk> dryL {}, dryR {}, previewL {}, previewR {}, wetL {}, wetR {};
     };
     ChunkBuffers chunk;
@@ -182,6 +203,8 @@ private:
     const juce::AudioBuffer<float>* blockPreview = nullptr;
     bool hasLayers = false;
     bool feedOpen = false;          // an editor is open: the analysis feed runs
+
+    bool wideInstructions = false;
 };
 
 } // namespace vembrik

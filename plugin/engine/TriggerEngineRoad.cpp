@@ -1,8 +1,10 @@
 // TriggerEngine below the block frame: the chunks of a block, the road of a
 // hit through each sample, the voices and the mix. All of it runs on the
 // audio thread with no virtual call, no allocation and no lock; the
-// per-sample steps live in this one file so that they inline into the loop.
+// per-sample steps after the features live in this one file so that they
+// inline into the loop (the stages before them are in TriggerEngineFront.cpp).
 #include "engine/TriggerEngine.h"
+#include "engine/WideInstructions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,18 +12,10 @@
 namespace vembrik
 {
 
-namespace
-{
-    // A non-finite input sample would poison every filter and follower for
-    // the rest of the track; it is heard and analysed as silence.
-    float finiteOrSilence (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-}
-
-// Per sample the road of a hit, from the input to the voice starts; then the
-// chunk's voices, each streaming through its own layer, and the mix.
+// A chunk, stage by stage: the input and the gate; the filters and the dry
+// delay; the key; the detector's features. Then per sample the road of a hit
+// through the waiting hits, the onset event and the candidate it yields; then
+// the chunk's voices, each streaming through its own layer, and the mix.
 void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& transport, int chunkStart, int chunkLength,
                                   BlockPeaks& peaks) noexcept
 {
@@ -31,52 +25,77 @@ void TriggerEngine::processChunk (const BlockChannels& io, const HostTransport& 
     if (chunkStart == 0)
         serveCellRequest (blockLayers);
 
-    for (int s = 0; s < chunkLength; ++s)
-    {
-        const auto n = chunkStart + s;
-        chunkSample = s;
-        processSample (io, n, transport.hasPosition ? transport.timeInSamples + n : sampleClock, peaks);
-    }
+    frontOfChunk (io, chunkStart, chunkLength, peaks);
+    detector.featureChunk (chunk.detection, chunkLength, chunk.features);
+    roadOfChunk (transport, chunkStart, chunkLength);
 
     renderVoices (chunkLength);
     mixChunk (io, chunkStart, chunkLength, peaks);
 }
 
-// The road of one hit, for sample n of the block. Forced inline: as a call
-// of its own it costs the engine about 2 % more instructions.
-forcedinline void TriggerEngine::processSample (const BlockChannels& io, int n, int64_t engineTime, BlockPeaks& peaks) noexcept
+// Per sample, on the instruction path chosen at preparation.
+void TriggerEngine::roadOfChunk (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    if (wideInstructions)
+        roadOfChunkWide (transport, chunkStart, chunkLength);
+    else
+        roadOfChunkBaseline (transport, chunkStart, chunkLength);
+}
+
+forcedinline void TriggerEngine::roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto n = chunkStart + s;
+        chunkSample = s;
+        processSample (s, transport.hasPosition ? transport.timeInSamples + n : sampleClock);
+    }
+}
+
+void TriggerEngine::roadOfChunkBaseline (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    roadSamples (transport, chunkStart, chunkLength);
+}
+
+VEMBRIK_WIDE_TARGET void TriggerEngine::roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept
+{
+    roadSamples (transport, chunkStart, chunkLength);
+}
+
+// The road of one hit from the detector's features on, for sample s of the
+// chunk. Forced inline: as a call of its own it costs the engine about 2 %
+// more instructions.
+forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexcept
 {
     restartPreviewWhenPublished();
-    detector.pruneCandidates (engineTime, history);
+    if (! detector.onsetCandidates.isEmpty())
+        detector.pruneCandidates (engineTime, history);
     tickRoundRobinTimeout();
-
-    SampleValues v;
-    readInput (io, n, v);
-    peaks.input = std::max (peaks.input, v.inputPeak);
-    v.gate = detector.gateSample (v.inputPeak);
-    v.key = detector.keySample (io.key, io.keyChannels, n, filters);
-    filterAndDelay (io, v);
 
     // The waiting hits grow, and the one that is due fires: bleed check,
     // velocity, column and row, voice start.
+    const auto gatedPeak = chunk.detection.gatedPeak[(size_t) s];
     link.advanceSample();
-    history.gatedPeakHistory[(size_t) history.historyWriteIndex] = v.detection.gatedPeak;
+    history.gatedPeakHistory[(size_t) history.historyWriteIndex] = gatedPeak;
     history.countCurrentSample();
-    updateWaitingHits (v.detection.gatedPeak, blockLayers);
+    if (pendingHits.isEmpty())
+        hits.pendingPeak = 0.0f;
+    else
+        updateWaitingHits (gatedPeak, blockLayers);
 
-    // Features, onset event, refinement and the candidate it yields.
-    detector.featureSample (v.detection, v.key, history);
+    // Onset event, refinement and the candidate it yields.
+    recordFeatures (s);
     if (detector.transferRetryPending)
         retryTransfer (engineTime);
-    takeOnsetCandidate (engineTime);
+    takeOnsetCandidate (s, engineTime);
 
-    keepForMix (io, v);
+    keepPreviewForMix();
     if (feedOpen)
-        accumulateAnalysis (v, engineTime);
+        accumulateAnalysis (s, engineTime);
     advanceHistory();
 }
 
-inline void TriggerEngine::restartPreviewWhenPublished() noexcept
+forcedinline void TriggerEngine::restartPreviewWhenPublished() noexcept
 {
     if (inbox.previewPending.load (std::memory_order_relaxed) && inbox.previewPending.exchange (false))
     {
@@ -85,47 +104,22 @@ inline void TriggerEngine::restartPreviewWhenPublished() noexcept
     }
 }
 
-inline void TriggerEngine::readInput (const BlockChannels& io, int n, SampleValues& v) noexcept
+// The score, novelty and novelty rise of the sample, for the refinement.
+forcedinline void TriggerEngine::recordFeatures (int s) noexcept
 {
-    v.x[0] = finiteOrSilence (io.input[0][n]);
-    v.x[1] = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
-    v.inputPeak = std::max (std::abs (v.x[0]), std::abs (v.x[1]));
-    v.signedPeak = std::abs (v.x[1]) > std::abs (v.x[0]) ? v.x[1] : v.x[0];   // the first channel wins a tie
-}
-
-// The detection path (gated, filtered, split into bands) and the dry delay
-// (raw); the detector receives the maxima over the channels.
-inline void TriggerEngine::filterAndDelay (const BlockChannels& io, SampleValues& v) noexcept
-{
-    auto& f = filters;
-    auto& d = v.detection;
-    const auto slot = history.historyWriteIndex;
-    for (int i = 0; i < io.inputChannels; ++i)
-    {
-        const auto gated = v.gate * v.x[i];
-        const auto c = f.rumbleHighPass.process (i, f.inputLowPass.process (i, f.inputHighPass.process (i, gated)));
-        const auto low = f.lowBandLowPass.process (i, c);
-        const auto mid = f.midBandLowPass.process (i, f.midBandHighPass.process (i, c));
-        const auto high = f.highBandHighPass.process (i, c);
-
-        v.delayed[i] = io.dry[i][slot];
-        io.dry[i][slot] = v.x[i];
-
-        d.gatedPeak = std::max (d.gatedPeak, std::abs (gated));
-        d.detection = std::max (d.detection, std::abs (c));
-        d.keyed = std::max (d.keyed, std::abs (v.key * c));
-        d.low = std::max (d.low, std::abs (low));
-        d.mid = std::max (d.mid, std::abs (mid));
-        d.high = std::max (d.high, std::abs (high));
-    }
+    const auto slot = (size_t) history.historyWriteIndex;
+    const auto i = (size_t) s;
+    history.scoreHistory[slot] = chunk.features.score[i];
+    history.noveltyHistory[slot] = chunk.features.novelty[i];
+    history.noveltyRiseHistory[slot] = chunk.features.noveltyRise[i];
 }
 
 // A confirmed onset's candidate is published on the link bus and handed to
 // the waiting hits; when they are full it is retried for a velocity window.
-inline void TriggerEngine::takeOnsetCandidate (int64_t engineTime) noexcept
+forcedinline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) noexcept
 {
     OnsetCandidate emitted;
-    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, history, emitted))
+    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, SampleFeatures::at (chunk.features, s), history, emitted))
         return;
 
     const auto age = std::max<int64_t> (engineTime - emitted.time, 0);
@@ -142,25 +136,27 @@ inline void TriggerEngine::takeOnsetCandidate (int64_t engineTime) noexcept
 }
 
 // The file preview plays sample by sample (the voices follow for the whole
-// chunk); the delayed dry signal waits in the chunk for the mix.
-inline void TriggerEngine::keepForMix (const BlockChannels& io, const SampleValues& v) noexcept
+// chunk; the delayed dry signal is already in the chunk).
+forcedinline void TriggerEngine::keepPreviewForMix() noexcept
 {
     const auto s = (size_t) chunkSample;
     float previewL = 0.0f, previewR = 0.0f;
-    preview.render (blockPreview, previewL, previewR);
+    if (preview.previewPlaying)
+        preview.render (blockPreview, previewL, previewR);
     chunk.previewL[s] = previewL;
     chunk.previewR[s] = previewR;
-    chunk.dryL[s] = v.delayed[0];
-    chunk.dryR[s] = io.inputChannels == 2 ? v.delayed[1] : v.delayed[0];
 }
 
-inline void TriggerEngine::accumulateAnalysis (const SampleValues& v, int64_t engineTime) noexcept
+forcedinline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) noexcept
 {
+    const auto i = (size_t) s;
     const auto& dv = detector.blockValues();
-    const AnalysisFeed::Sample sample { v.detection.keyed, detector.hitStrength, hits.pendingPeak, detector.balancedLevelEnvelope,
-                                        detector.keyLevelFast, detector.keyLevelSlow, dv.effectiveThreshold,
-                                        std::min (detector.transientScore / 6.0f, 1.0f), v.signedPeak,
-                                        v.gate * v.inputPeak, detector.gateEnvelopeAttack, detector.gateEnvelopeBody,
+    const auto& front = chunk.front;
+    const auto& f = chunk.features;
+    const AnalysisFeed::Sample sample { chunk.detection.keyed[i], f.hitStrength[i], hits.pendingPeak, f.balancedLevel[i],
+                                        f.keyLevelFast[i], f.keyLevelSlow[i], dv.effectiveThreshold,
+                                        std::min (f.score[i] / 6.0f, 1.0f), front.signedPeak[i],
+                                        front.gate[i] * front.inputPeak[i], front.attackEnvelope[i], front.bodyEnvelope[i],
                                         hits.voiceStartedFlag, hits.lastTriggerTime };
     const AnalysisFeed::Completion completion { std::min (dv.thresholdLevel, 1.0f), hits.lastHitLevel, hits.lastHitVelocity,
                                                 hits.hitFiredFlag, hits.voiceStartedFlag, hits.lastHitColumn,
@@ -172,7 +168,7 @@ inline void TriggerEngine::accumulateAnalysis (const SampleValues& v, int64_t en
     }
 }
 
-inline void TriggerEngine::advanceHistory() noexcept
+forcedinline void TriggerEngine::advanceHistory() noexcept
 {
     if (++history.historyWriteIndex == history.historyLength)
         history.historyWriteIndex = 0;
@@ -192,24 +188,35 @@ void TriggerEngine::renderVoices (int chunkLength) noexcept
 
 // The delayed dry signal and the wet one (voices and preview), with the output
 // gain; at `mix` 0 the dry signal passes untouched.
+// The sums run four samples at once, each lane the scalar expression; the
+// output peak is then taken sample by sample, in order.
 void TriggerEngine::mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
-    for (int s = 0; s < chunkLength; ++s)
+    auto& outL = chunk.wetL;    // the wet sums are replaced by the outputs
+    auto& outR = chunk.wetR;
+    if (block.mix > 0.0f)
     {
-        const auto wetL = chunk.wetL[(size_t) s] + chunk.previewL[(size_t) s];
-        const auto wetR = chunk.wetR[(size_t) s] + chunk.previewR[(size_t) s];
-        const auto dryL = chunk.dryL[(size_t) s], dryR = chunk.dryR[(size_t) s];
-        float outL = dryL, outR = dryR;
-        if (block.mix > 0.0f)
+        const auto gain = lanes (block.outputGain), mix = lanes (block.mix), dryShare = lanes (1.0f - block.mix);
+        for (int step = 0; step < chunkLength; step += 4)
         {
-            outL = block.outputGain * (dryL * (1.0f - block.mix) + block.mix * wetL);
-            outR = block.outputGain * (dryR * (1.0f - block.mix) + block.mix * wetR);
+            const auto i = (size_t) step;
+            const auto wetL = loadLanes (&chunk.wetL[i]) + loadLanes (&chunk.previewL[i]);
+            const auto wetR = loadLanes (&chunk.wetR[i]) + loadLanes (&chunk.previewR[i]);
+            storeLanes (&outL[i], gain * (loadLanes (&chunk.dryL[i]) * dryShare + mix * wetL));
+            storeLanes (&outR[i], gain * (loadLanes (&chunk.dryR[i]) * dryShare + mix * wetR));
         }
-        io.output[0][chunkStart + s] = outL;
-        if (io.output[1] != nullptr)
-            io.output[1][chunkStart + s] = outR;
-        peaks.output = std::max ({ peaks.output, std::abs (outL), std::abs (outR) });
     }
+    else
+    {
+        std::copy_n (chunk.dryL.begin(), chunkLength, outL.begin());
+        std::copy_n (chunk.dryR.begin(), chunkLength, outR.begin());
+    }
+
+    std::copy_n (outL.begin(), chunkLength, io.output[0] + chunkStart);
+    if (io.output[1] != nullptr)
+        std::copy_n (outR.begin(), chunkLength, io.output[1] + chunkStart);
+    for (int s = 0; s < chunkLength; ++s)
+        peaks.output = std::max ({ peaks.output, std::abs (outL[(size_t) s]), std::abs (outR[(size_t) s]) });
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 // Cost of processing: one instance at several rates and block sizes, with
 // silence, a dense hit track with every voice sounding, and filter automation.
+// Silence and the hit track with no samples loaded measure the detector alone
+// (the dry delay and the mix included): no voice ever sounds.
 #include "DrumTrack.h"
 #include "core/PluginProcessor.h"
 #include "core/ProcessorInternals.h"
@@ -10,7 +12,7 @@ namespace
 {
     using namespace vembrik;
 
-    enum class Material { silence, dense, denseAutomated };
+    enum class Material { silence, detectorHits, dense, denseAutomated };
 
     // Four-second layers: at eight hits a second all 32 voices keep sounding.
     std::shared_ptr<LayerSet> longLayerSet (double rate)
@@ -68,7 +70,8 @@ namespace
             }
             else
             {
-                processor.publishLayerSet (longLayerSet (rate));
+                if (material != Material::detectorHits)
+                    processor.publishLayerSet (longLayerSet (rate));
                 track = denseTrack (rate, 8.0);
             }
             for (int i = 0; i < (int) (6.0 * rate) / blockSize; ++i)   // until the voices fill up
@@ -112,17 +115,19 @@ namespace
             rig.processOne();
             samples += blockSize;
         }
-        if (material != Material::silence)
+        if (material == Material::dense || material == Material::denseAutomated)
             state.counters["voices"] = vembrik::ProcessorInternals::engine (rig.processor).voices.activeCount();
         reportPerSample (state, rate, samples);
     }
 
     void BM_Silence (benchmark::State& s)         { runInstance (s, Material::silence); }
+    void BM_DetectorHits (benchmark::State& s)    { runInstance (s, Material::detectorHits); }
     void BM_Dense (benchmark::State& s)           { runInstance (s, Material::dense); }
     void BM_DenseAutomated (benchmark::State& s)  { runInstance (s, Material::denseAutomated); }
 }
 
 BENCHMARK (BM_Silence)->Args ({ 48000, 64 })->Args ({ 48000, 512 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_DetectorHits)->Args ({ 48000, 64 })->Args ({ 48000, 512 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Dense)->Args ({ 48000, 64 })->Args ({ 48000, 512 })
                     ->Args ({ 44100, 512 })->Args ({ 96000, 512 })->Args ({ 192000, 512 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_DenseAutomated)->Args ({ 48000, 64 })->Args ({ 48000, 512 })->Unit (benchmark::kMicrosecond);

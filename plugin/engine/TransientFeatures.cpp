@@ -1,0 +1,273 @@
+// The detector's features, a chunk at a time and stage by stage. The band
+// and score followers run across time and stay sample by sample; the
+// arithmetic between them does not, and runs four samples at once. Every
+// lane operation is the IEEE operation of the scalar expression it replaces,
+// in the same order, so the values are the same bit for bit.
+#include "engine/TransientDetector.h"
+#include "engine/WideInstructions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+namespace
+{
+    constexpr float divisionFloor = 1.0e-4f;
+    constexpr float minus68Db = 0.000398107f;
+    constexpr float minus48Db = 0.00398107f;
+
+    constexpr int low = TransientDetector::low, mid = TransientDetector::mid, high = TransientDetector::high;
+
+    // Chunks run in whole steps of four lanes; the values past the chunk's
+    // end are computed from stale inputs and never read.
+    int laneSteps (int length) noexcept     { return (length + 3) & ~3; }
+
+    int bitCount (unsigned v) noexcept      { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
+}
+
+// Digital silence reaching a detector at rest: with every follower at +0 and
+// every input at +0, each stage computes +0 again, the sample is quiet and no
+// band is flagged; the chunk's values are known without computing them.
+forcedinline bool TransientDetector::restsThroughChunk (const DetectionChunk& in, int length) const noexcept
+{
+    auto bitsOf = [] (float v) { uint32_t b; __builtin_memcpy (&b, &v, sizeof (b)); return b; };
+
+    if (keySnap)
+        return false;
+    const Bands atRest {};
+    if (__builtin_memcmp (&bands, &atRest, sizeof (Bands)) != 0)
+        return false;
+    uint32_t bits = 0;
+    for (auto v : { scoreFast, scoreSlow, novelty, noveltyRise, hitStrength, transientScore,
+                    balancedLevelEnvelope, keyLevelFast, keyLevelSlow })
+        bits |= bitsOf (v);
+    for (const auto* values : { &in.band[low], &in.band[mid], &in.band[high], &in.detection, &in.keyWeighted })
+        for (int s = 0; s < length; ++s)
+            bits |= bitsOf ((*values)[(size_t) s]);
+    return bits == 0;
+}
+
+forcedinline void TransientDetector::restThroughChunk (int length, FeatureChunk& f) const noexcept
+{
+    const auto n = (size_t) length;
+    for (auto* values : { &f.score, &f.novelty, &f.noveltyRise, &f.hitStrength, &f.balancedLevel, &f.keyLevelFast, &f.keyLevelSlow })
+        std::fill_n (values->begin(), n, 0.0f);
+    std::fill_n (f.quiet.begin(), n, (uint8_t) 1);
+    std::fill_n (f.flags.begin(), n, (uint8_t) 0);
+    std::fill_n (f.strong.begin(), n, (uint8_t) 0);
+}
+
+// The first sample after a reset: the followers start at its levels.
+forcedinline void TransientDetector::snapFeatures (const DetectionChunk& in, float keyWeighted) noexcept
+{
+    resetBandsAndScores();
+    const FloatLanes levels { in.band[low][0], in.band[mid][0], in.band[high][0], 0.0f };
+    bands.bandFast = bands.bandSlow = levels;
+    bands.bandPower = levels * levels;
+    balancedLevelEnvelope = keyLevelFast = keyLevelSlow = keyWeighted;
+    keySnap = false;
+}
+
+// The band followers, the three bands in lanes, sample by sample.
+forcedinline void TransientDetector::followBands (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    auto b = bands;
+    const auto powerCoefficient = lanes (tc.bandPower);
+    for (int s = 0; s < length; ++s)
+    {
+        const auto i = (size_t) s;
+        const FloatLanes levels { in.band[low][i], in.band[mid][i], in.band[high][i], 0.0f };
+
+        const auto previousFast = b.bandFast;
+        b.bandFast = followLanes (b.bandFast, levels, tc.bandFast.rise, tc.bandFast.fall);
+        b.bandRise = b.bandFast - previousFast;
+        b.bandSlow = followLanes (b.bandSlow, levels, tc.bandSlow.rise, tc.bandSlow.fall);
+
+        const auto previousPower = b.bandPower;
+        b.bandPower = b.bandPower + powerCoefficient * (levels * levels - b.bandPower);
+        const auto powerRise = lanesMax (b.bandPower - previousPower, lanes (0.0f));
+        b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
+        b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
+
+        for (int band = low; band <= high; ++band)
+        {
+            const auto k = (size_t) band;
+            f.bandFast[k][i] = b.bandFast[band];
+            f.bandSlow[k][i] = b.bandSlow[band];
+            f.bandRise[k][i] = b.bandRise[band];
+            f.powerRiseFast[k][i] = b.bandPowerRiseFast[band];
+            f.powerRiseSlow[k][i] = b.bandPowerRiseSlow[band];
+        }
+    }
+    bands = b;
+}
+
+// Per sample, from the followers: the bands' ratios and scores, the score S,
+// the rise terms A and B, the balanced level and the excitation E.
+forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
+{
+    const auto zero = lanes (0.0f);
+    for (int step = 0; step < laneSteps (length); step += 4)
+    {
+        const auto i = (size_t) step;
+        FloatLanes slow[3], ratio[3], score[3], rise[3];
+        for (int band = low; band <= high; ++band)
+        {
+            const auto k = (size_t) band;
+            const auto fast = loadLanes (&f.bandFast[k][i]);
+            slow[k] = loadLanes (&f.bandSlow[k][i]);
+            ratio[k] = lanesMin (lanesSqrt (lanesMax (loadLanes (&f.powerRiseFast[k][i]) - lanes (0.6f) * loadLanes (&f.powerRiseSlow[k][i]), zero))
+                                     / lanesMax (lanes (0.6f) * slow[k], lanes (divisionFloor)),
+                                 lanes (6.0f));
+            score[k] = lanesClamp (lanes (0.45f) * lanesClamp (fast / lanesMax (slow[k], lanes (minus68Db)) - lanes (1.0f), 0.0f, 6.0f)
+                                       + lanes (0.7f) * ratio[k],
+                                   0.0f, 6.0f);
+            rise[k] = lanesMax (lanesMax (loadLanes (&f.bandRise[k][i]), zero) / lanesMax (slow[k], lanes (divisionFloor)),
+                                lanes (0.18f) * ratio[k]);
+            storeLanes (&f.bandRatio[k][i], ratio[k]);
+            storeLanes (&f.bandScore[k][i], score[k]);
+        }
+
+        const auto S = lanesMax (lanes (0.52f) * score[high] + lanes (0.14f) * score[low] + lanes (0.34f) * score[mid], zero);
+        const auto A = lanesClamp (lanes (8.0f) * rise[high] + lanes (3.4f) * rise[mid] + score[high] + lanes (0.38f) * score[mid], 0.0f, 8.0f);
+        const auto B = lanesClamp (lanes (6.8f) * rise[low] + lanes (2.4f) * rise[mid] + lanes (0.95f) * score[low] + lanes (0.24f) * score[mid],
+                                   0.0f, 8.0f);
+
+        const auto balance = lanesMax (lanes (0.24f) * slow[low] + lanes (0.46f) * slow[mid] + lanes (0.3f) * slow[high], lanes (divisionFloor));
+        FloatLanes w[3];
+        for (int band = low; band <= high; ++band)
+            w[band] = lanesClamp (lanesSqrt (balance / lanesMax (slow[band], lanes (divisionFloor))), 0.6f, 1.7f);
+        const auto level = lanesMax (lanes (0.45f) * loadLanes (&in.detection[i]),
+                                     lanes (1.85f) * (lanes (0.24f) * w[low] * loadLanes (&in.band[low][i])
+                                                      + lanes (0.46f) * w[mid] * loadLanes (&in.band[mid][i])
+                                                      + lanes (0.3f) * w[high] * loadLanes (&in.band[high][i])));
+        const auto E = lanesMin (lanesMax (lanesMax (lanes (0.32f) * A, lanes (0.32f) * B), lanes (0.55f) * S), lanes (8.0f));
+
+        storeLanes (&f.score[i], S);
+        storeLanes (&f.level[i], level);
+        storeLanes (&f.excitation[i], E);
+    }
+}
+
+// strength = clamp(clamp(1.05 · lev, 0, 1) · (0.2 + 1.2 · clamp(1 − e^(−0.42·E), 0, 1)), 0, 1).
+forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
+{
+    // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1.
+    for (int s = 0; s < length; ++s)
+    {
+        auto& e = f.excitation[(size_t) s];
+        e = e == 0.0f ? 1.0f : std::exp (-0.42f * e);
+    }
+
+    for (int step = 0; step < laneSteps (length); step += 4)
+    {
+        const auto i = (size_t) step;
+        const auto decay = loadLanes (&f.excitation[i]);
+        const auto level = loadLanes (&f.level[i]);
+        storeLanes (&f.strength[i], lanesClamp (lanesClamp (lanes (1.05f) * level, 0.0f, 1.0f)
+                                                    * (lanes (0.2f) + lanes (1.2f) * lanesClamp (lanes (1.0f) - decay, 0.0f, 1.0f)),
+                                                0.0f, 1.0f));
+    }
+}
+
+// The followers of the score, the strength and the levels, sample by sample;
+// the novelty, the quiet test and the band flags of the onset event.
+forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    for (int s = 0; s < length; ++s)
+    {
+        const auto i = (size_t) s;
+        const auto S = f.score[i];
+        scoreFast = tc.scoreFast.follow (scoreFast, S);
+        scoreSlow = tc.scoreSlow.follow (scoreSlow, S);
+        const auto ratio = scoreFast / std::max (scoreSlow, minus48Db);
+        const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
+        noveltyRise = newNovelty - novelty;
+        novelty = newNovelty;
+
+        const auto strength = f.strength[i];
+        hitStrength = strength > hitStrength ? strength : hitStrength + tc.hitStrengthFall * (strength - hitStrength);
+        hitStrength = std::clamp (hitStrength, 0.0f, 1.0f);
+
+        const auto K = in.keyWeighted[i];
+        balancedLevelEnvelope = tc.balancedLevel.follow (balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
+        keyLevelFast = tc.keyLevelFast.follow (keyLevelFast, K);
+        keyLevelSlow = tc.keyLevelSlow.follow (keyLevelSlow, K);
+
+        unsigned flags = 0;
+        bool strong = false;
+        for (int band = low; band <= high; ++band)
+        {
+            const auto k = (size_t) band;
+            const bool rising = f.bandFast[k][i] > f.bandSlow[k][i];
+            if (rising && f.bandScore[k][i] >= 0.115f)
+                flags |= 1u << band;
+            if (rising && f.bandScore[k][i] >= 0.24f)
+                strong = true;
+        }
+
+        f.novelty[i] = novelty;
+        f.noveltyRise[i] = noveltyRise;
+        f.hitStrength[i] = hitStrength;
+        f.balancedLevel[i] = balancedLevelEnvelope;
+        f.keyLevelFast[i] = keyLevelFast;
+        f.keyLevelSlow[i] = keyLevelSlow;
+        f.quiet[i] = S <= minus68Db || (scoreSlow <= minus48Db && ratio <= 1.02f);
+        f.flags[i] = (uint8_t) flags;
+        f.strong[i] = strong || bitCount (flags) >= 2;
+    }
+
+    const auto last = (size_t) (length - 1);
+    transientScore = f.score[last];
+    quiet = f.quiet[last] != 0;
+}
+
+forcedinline void TransientDetector::featureStages (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    if (restsThroughChunk (in, length))
+    {
+        restThroughChunk (length, f);
+        quiet = true;
+        return;
+    }
+
+    if (keySnap)
+        snapFeatures (in, in.keyWeighted[0]);
+
+    followBands (in, length, f);
+    scoreBands (in, length, f);
+
+    const auto last = (size_t) (length - 1);
+    for (int band = low; band <= high; ++band)
+    {
+        bands.bandRatio[band] = f.bandRatio[(size_t) band][last];
+        bands.score[band] = f.bandScore[(size_t) band][last];
+    }
+
+    strengthOfChunk (length, f);
+    followScores (in, length, f);
+}
+
+void TransientDetector::featureChunk (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    if (length < 1)
+        return;
+    if (wideInstructions)
+        featureStagesWide (in, length, f);
+    else
+        featureStagesBaseline (in, length, f);
+}
+
+void TransientDetector::featureStagesBaseline (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    featureStages (in, length, f);
+}
+
+VEMBRIK_WIDE_TARGET void TransientDetector::featureStagesWide (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    featureStages (in, length, f);
+}
+
+} // namespace vembrik

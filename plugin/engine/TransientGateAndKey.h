@@ -1,0 +1,191 @@
+#pragma once
+
+// The gate's and the key's steps of one sample, inline so that the chunk
+// stages of the front of the road (TriggerEngineFront.cpp) take them in, on
+// both instruction paths. Included by TransientDetector.h.
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+forcedinline float TransientDetector::gateSample (float p) noexcept
+{
+    const auto& t = tuning;
+
+    bool holdActive = false;
+    if (gateHold >= 1)
+    {
+        --gateHold;
+        holdActive = gateHold != 0;
+    }
+
+    auto& e1 = gateEnvelopeFast;
+    auto& e2 = gateEnvelopeAttack;
+    auto& e3 = gateEnvelopeBody;
+    auto& e4 = gatePeakHold;
+    const auto previousBody = e3;
+    const auto previousLevel = gateLevel;
+
+    e1 = std::max (tc.e1.follow (e1, p), 0.0f);
+    e2 = std::max (tc.e2.follow (e2, e1), 0.0f);
+    e3 = std::max (tc.e3.follow (e3, e1), 0.0f);
+    e4 += tc.gatePeakDecay * (0.0f - e4);
+    if (e2 > e4)
+        e4 = e2;
+
+    // Both differences are limited below by 0, and the logarithm is monotonic:
+    // a difference is computed only when its argument lies above the body's.
+    // The decay depth only steers a closing gate that has not closed fully,
+    // so it is computed only there (most samples of a hit's tail skip it).
+    const auto body = std::max (e3, logFloor), attack = std::max (e2, logFloor), peak = std::max ({ e3, e4, logFloor });
+    float logBody = 0.0f;
+    bool logBodyKnown = false;
+    auto logOfBody = [&]
+    {
+        if (! logBodyKnown)
+            logBody = std::log (body);
+        logBodyKnown = true;
+        return logBody;
+    };
+    const auto lr = attack > body ? std::max (std::log (attack) - logOfBody(), 0.0f) : 0.0f;
+    const auto dlr = lr - gateLogRatio;
+    gateLogRatio = lr;
+    auto decayDepth = [&] { return peak > body ? std::max ((std::log (peak) - logOfBody()) * dbPerNeper, 0.0f) : 0.0f; };
+
+    const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
+    const bool belowFloor = std::max (e1, e2) < floorLevel;
+
+    const bool reopen = gateState == GateState::closing
+                        && ! holdActive
+                        && ! belowFloor
+                        && gateAttenuationDb >= t.reopenMinAttenuationDb
+                        && e3 - previousBody > logFloor
+                        && lr >= t.reopenLogRatio
+                        && dlr >= t.reopenLogRatioRise
+                        && e2 >= t.reopenOnBody * e3
+                        && e1 >= std::max ({ t.reopenOnBody * e3, t.reopenOnPeak * e4,
+                                             t.reopenOnGateLevel * previousLevel, t.reopenOnFloor * floorLevel });
+
+    const auto msPerSample = 1000.0f / (float) std::max (rate, 1.0);
+
+    if (reopen)
+    {
+        gateState = GateState::open;
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        gateGain = 1.0f;
+        gateHold = tc.gateHoldSamples;
+    }
+    else if (gateState == GateState::open)
+    {
+        ++gateOpenCount;
+        gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        if (gateOpenCount >= tc.gateOpenSamples)
+            gateState = GateState::closing;
+    }
+    else if (gateState == GateState::closing)
+    {
+        ++gateCloseCount;
+        const auto closingMs = (float) gateCloseCount * msPerSample;
+        // Once the time alone asks for the full range the depth cannot change the target.
+        const auto timeTarget = t.closingDbPerMs * closingMs;
+        float depth = -1.0f;
+        if (! belowFloor && ! (timeTarget >= t.gateRangeDb))
+            depth = decayDepth();
+        const auto target = belowFloor || timeTarget >= t.gateRangeDb
+                                ? t.gateRangeDb
+                                : std::clamp (std::max (timeTarget, t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
+                                              0.0f, t.gateRangeDb);
+        if (target > gateAttenuationDb)
+        {
+            if (depth < 0.0f)
+                depth = decayDepth();
+            // A deep decay closes up to 2 dB/ms faster, reached at 18 dB of depth.
+            auto speed = t.closingDbPerMs + 2.0f * std::min (depth / 18.0f, 1.0f)
+                         + closingMs / (closingMs + 180.0f);
+            if (belowFloor)
+                speed = std::max (speed, t.closingDbPerMsBelowFloor);
+            gateAttenuationDb = std::clamp (gateAttenuationDb + std::min (target - gateAttenuationDb, speed * msPerSample),
+                                            0.0f, t.gateRangeDb);
+        }
+
+        if (belowFloor && gateAttenuationDb >= t.gateRangeDb - 0.01f)
+        {
+            gateAttenuationDb = t.gateRangeDb;
+            gateOpenCount = gateCloseCount = 0;
+            gateHold = 0;
+        }
+    }
+    else if (belowFloor)
+    {
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+    }
+    else
+    {
+        gateState = GateState::open;
+        gateOpenCount = gateCloseCount = 0;
+        gateAttenuationDb = 0.0f;
+        gateHold = tc.gateHoldSamples;
+    }
+
+    // The target gain changes only while the gate moves; most samples reuse it.
+    if (gateAttenuationDb != targetGainAttenuationDb)
+    {
+        targetGainAttenuationDb = gateAttenuationDb;
+        targetGain = dbToGain (-gateAttenuationDb);
+    }
+    gateGain = std::clamp (tc.gateGain.follow (gateGain, targetGain), rangeGain, 1.0f);
+    gateLevel = std::max (tc.gateLevel.follow (gateLevel, e1), 0.0f);
+    return gateGain;
+}
+
+forcedinline float TransientDetector::keySample (const float* const* keyChannelData, int keyChannels, int n, bool snap, FilterBank& filters) noexcept
+{
+    if (! block.keyActive || keyChannels < 1)
+    {
+        keyEnvelope = 0.0f;
+        keyHold = 0;
+        return 1.0f;
+    }
+
+    float sum = 0.0f;
+    for (int j = 0; j < keyChannels; ++j)
+    {
+        const auto filterChannel = std::min (j, 1);
+        sum += filters.keyLowPass.process (filterChannel, filters.keyHighPass.process (filterChannel, keyChannelData[j][n]));
+    }
+    const auto level = std::abs (sum) / (float) keyChannels;
+
+    if (snap)
+        keyEnvelope = level;
+    keyEnvelope = tc.keyEnvelope.follow (keyEnvelope, level);
+
+    constexpr float keyAbsoluteThreshold = 0.00716593f;   // about −42.9 dB
+    if (keyEnvelope >= std::max (0.06f * keyReference, keyAbsoluteThreshold))
+    {
+        keyHold = tc.keyHoldSamples;
+        return block.keyEngagedFactor;
+    }
+    if (keyHold >= 1)
+    {
+        --keyHold;
+        return keyHold != 0 ? block.keyEngagedFactor : 1.0f;
+    }
+    return 1.0f;
+}
+
+forcedinline float TransientDetector::keyWeightedSample (float k, float keyed, bool snap) noexcept
+{
+    constexpr float keyReferenceFloor = 0.0005f;
+    const auto keyWeighted = k * std::clamp (2.0f * keyed, 0.0f, 4.0f);
+    if (snap)
+        keyReference = std::max (keyWeighted, keyReferenceFloor);
+    keyReference = std::max (tc.keyReference.follow (keyReference, keyWeighted), keyReferenceFloor);
+    return keyWeighted;
+}
+
+} // namespace vembrik

@@ -1,0 +1,212 @@
+// The front of the road of a hit, a chunk at a time: the input and the gate
+// sample by sample, the detection filters and the dry delay (one channel
+// through all its sections in one loop), then the key. Nothing here depends
+// on what the rest of the road does within the chunk, so running these
+// stages ahead of it gives every sample the values it had one sample at a time.
+#include "engine/TriggerEngine.h"
+#include "engine/WideInstructions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vembrik
+{
+
+namespace
+{
+    // Three filter sections fed by the same signal, one per lane, each lane
+    // the same operations in the same order as FilterPair::Section.
+    struct BandSplit
+    {
+        FloatLanes b0, b1, b2, a1, a2, s0, s1;
+
+        BandSplit (const FilterPair::Section& l, const FilterPair::Section& m, const FilterPair::Section& h) noexcept
+            : b0 { l.b0, m.b0, h.b0, 0.0f }, b1 { l.b1, m.b1, h.b1, 0.0f }, b2 { l.b2, m.b2, h.b2, 0.0f },
+              a1 { l.a1, m.a1, h.a1, 0.0f }, a2 { l.a2, m.a2, h.a2, 0.0f },
+              s0 { l.s0, m.s0, h.s0, 0.0f }, s1 { l.s1, m.s1, h.s1, 0.0f }
+        {
+        }
+
+        FloatLanes process (float input) noexcept
+        {
+            const auto x = lanes (input);
+            const auto y = b0 * x + s0;
+            s0 = b1 * x - a1 * y + s1;
+            s1 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void keep (FilterPair::Section& l, FilterPair::Section& m, FilterPair::Section& h) const noexcept
+        {
+            l.s0 = s0[0]; m.s0 = s0[1]; h.s0 = s0[2];
+            l.s1 = s1[0]; m.s1 = s1[1]; h.s1 = s1[2];
+        }
+    };
+
+    // A non-finite input sample would poison every filter and follower for
+    // the rest of the track; it is heard and analysed as silence.
+    float finiteOrSilence (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+}
+
+// The input's peak per sample and the gate's gain g.
+forcedinline void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    auto& f = chunk.front;
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const auto n = chunkStart + s;
+        const auto x0 = finiteOrSilence (io.input[0][n]);
+        const auto x1 = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
+        const auto peak = std::max (std::abs (x0), std::abs (x1));
+        f.x[0][i] = x0;
+        f.x[1][i] = x1;
+        f.inputPeak[i] = peak;
+        f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
+        peaks.input = std::max (peaks.input, peak);
+
+        f.gate[i] = detector.gateSample (peak);
+        f.attackEnvelope[i] = detector.gateEnvelopeAttack;
+        f.bodyEnvelope[i] = detector.gateEnvelopeBody;
+    }
+}
+
+// The key's factor k per sample, and the key-weighted level that its
+// reference follows; it runs after the filters because that level weighs the
+// detection signal, and the key compares with the reference of the sample
+// before. |k · c| is k · |c|, and the largest over the channels k · max |c|:
+// k is never negative, and rounding keeps the order.
+forcedinline void TriggerEngine::keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept
+{
+    auto& d = chunk.detection;
+    const bool snapKey = detector.keySnap;     // cleared by the first sample's features
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const bool snap = snapKey && s == 0;
+        const auto k = detector.keySample (io.key, io.keyChannels, chunkStart + s, snap, filters);
+        d.keyFactor[i] = k;
+        d.keyed[i] = k * d.detection[i];
+        d.keyWeighted[i] = detector.keyWeightedSample (k, d.keyed[i], snap);
+    }
+}
+
+// The detection path (gated, filtered, split into bands) and the dry delay
+// (raw); the detector receives the maxima over the channels, the first
+// channel's first.
+forcedinline void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) noexcept
+{
+    for (int channel = 0; channel < io.inputChannels; ++channel)
+        filterChannel (io, channel, chunkLength);
+
+    if (io.inputChannels == 1)
+        std::copy_n (chunk.dryL.begin(), chunkLength, chunk.dryR.begin());
+}
+
+forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept
+{
+    auto& fb = filters;
+    auto inputHighPass = fb.inputHighPass.section (channel), inputLowPass = fb.inputLowPass.section (channel);
+    auto rumbleHighPass = fb.rumbleHighPass.section (channel), lowBandLowPass = fb.lowBandLowPass.section (channel);
+    auto midBandHighPass = fb.midBandHighPass.section (channel), midBandLowPass = fb.midBandLowPass.section (channel);
+    auto highBandHighPass = fb.highBandHighPass.section (channel);
+
+    auto& front = chunk.front;
+    auto& d = chunk.detection;
+    const auto* x = front.x[(size_t) channel].data();
+    auto* dry = io.dry[channel];
+    auto* delayed = channel == 0 ? chunk.dryL.data() : chunk.dryR.data();
+    const bool first = channel == 0;
+    const auto length = history.historyLength;
+    auto slot = history.historyWriteIndex;
+
+    // Digital silence into filters at rest: every section's output is a zero
+    // and its state stays zero; a zero's sign cannot reach a detector value,
+    // which takes magnitudes and never divides by a filter's output.
+    const auto atRest = [] (const FilterPair::Section& f) { return f.s0 == 0.0f && f.s1 == 0.0f; };
+    if (atRest (inputHighPass) && atRest (inputLowPass) && atRest (rumbleHighPass) && atRest (lowBandLowPass)
+        && atRest (midBandHighPass) && atRest (midBandLowPass) && atRest (highBandHighPass)
+        && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
+    {
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            delayed[s] = dry[slot];
+            dry[slot] = x[s];
+            if (++slot == length)
+                slot = 0;
+        }
+        if (first)
+            for (auto* m : { &d.gatedPeak, &d.detection, &d.band[TransientDetector::low], &d.band[TransientDetector::mid],
+                             &d.band[TransientDetector::high] })
+                std::fill_n (m->begin(), chunkLength, 0.0f);
+        return;
+    }
+
+    // The three sections that split the detection signal into the bands run
+    // side by side in lanes: low-pass (low), high-pass (mid), high-pass (high).
+    BandSplit split { lowBandLowPass, midBandHighPass, highBandHighPass };
+
+    for (int s = 0; s < chunkLength; ++s)
+    {
+        const auto i = (size_t) s;
+        const auto gated = front.gate[i] * x[i];
+        const auto c = rumbleHighPass.process (inputLowPass.process (inputHighPass.process (gated)));
+        const auto bands = split.process (c);
+        const auto low = bands[0];
+        const auto mid = midBandLowPass.process (bands[1]);
+        const auto high = bands[2];
+
+        delayed[i] = dry[slot];
+        dry[slot] = x[i];
+        if (++slot == length)
+            slot = 0;
+
+        auto keepLargest = [first, i] (ChunkValues& m, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
+        keepLargest (d.gatedPeak, gated);
+        keepLargest (d.detection, c);
+        keepLargest (d.band[TransientDetector::low], low);
+        keepLargest (d.band[TransientDetector::mid], mid);
+        keepLargest (d.band[TransientDetector::high], high);
+    }
+
+    split.keep (lowBandLowPass, midBandHighPass, highBandHighPass);
+    fb.inputHighPass.keep (channel, inputHighPass);
+    fb.inputLowPass.keep (channel, inputLowPass);
+    fb.rumbleHighPass.keep (channel, rumbleHighPass);
+    fb.lowBandLowPass.keep (channel, lowBandLowPass);
+    fb.midBandHighPass.keep (channel, midBandHighPass);
+    fb.midBandLowPass.keep (channel, midBandLowPass);
+    fb.highBandHighPass.keep (channel, highBandHighPass);
+}
+
+forcedinline void TriggerEngine::frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    readInputAndGate (io, chunkStart, chunkLength, peaks);
+    filterAndDelay (io, chunkLength);
+    keyChunk (io, chunkStart, chunkLength);
+}
+
+void TriggerEngine::frontOfChunkBaseline (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    frontStages (io, chunkStart, chunkLength, peaks);
+}
+
+VEMBRIK_WIDE_TARGET void TriggerEngine::frontOfChunkWide (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    frontStages (io, chunkStart, chunkLength, peaks);
+}
+
+// The front of the road for a chunk: the input and the gate, the filters and
+// the dry delay, the key; on the instruction path chosen at preparation.
+void TriggerEngine::frontOfChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    if (wideInstructions)
+        frontOfChunkWide (io, chunkStart, chunkLength, peaks);
+    else
+        frontOfChunkBaseline (io, chunkStart, chunkLength, peaks);
+}
+
+} // namespace vembrik
