@@ -146,27 +146,33 @@ TEST (AllocationGuard, TheAudioThreadAllocatesNothingWhileTheWindowIsOpenAndRefr
     block.clear();
     p.processBlock (block, midi);
 
+    // The audio thread plays the track over and over until the window has
+    // refreshed many times meanwhile, however fast either side runs.
+    constexpr int ticksWanted = 30;
     std::atomic<bool> done { false };
+    std::atomic<int> ticks { 0 };
     long during = 0;
     std::thread audio ([&]
     {
-        for (int start = 0; start + 256 <= spec.length; start += 256)
+        for (int pass = 0; pass == 0 || ticks.load() < ticksWanted; ++pass)
         {
-            block.clear();
-            block.copyFrom (0, 0, track, 0, start, 256);
-            allocations = 0;
+            for (int start = 0; start + 256 <= spec.length; start += 256)
             {
-                CountedScope scope;
-                p.processBlock (block, midi);
+                block.clear();
+                block.copyFrom (0, 0, track, 0, start, 256);
+                allocations = 0;
+                {
+                    CountedScope scope;
+                    p.processBlock (block, midi);
+                }
+                during += allocations.load();
             }
-            during += allocations.load();
         }
         done = true;
     });
 
     // The window's timer at work on this thread meanwhile: draining the feed,
     // meters, flashes, link refresh.
-    int ticks = 0;
     while (! done.load())
     {
         editor->runRefreshTick();
@@ -176,7 +182,6 @@ TEST (AllocationGuard, TheAudioThreadAllocatesNothingWhileTheWindowIsOpenAndRefr
     audio.join();
 
     EXPECT_EQ (during, 0);
-    EXPECT_GT (ticks, 10);
     // The window followed the hits: trigger marks in its scope.
     editor->runRefreshTick();
     const auto& scope = editor->getEditorState().scope;
