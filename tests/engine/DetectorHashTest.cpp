@@ -12,6 +12,7 @@
 // The blocks vary from 1 to 1000 samples, with long runs of single samples,
 // so the block-end state is seen after every sample for part of each track.
 #include "EngineHarness.h"
+#include "Fnv1aHash.h"
 #include "engine/WideInstructions.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +25,6 @@ using namespace vembrik::testing;
 
 namespace
 {
-    // FNV-1a, 64 bits: small, and any changed bit changes it.
-    struct Fnv1a
-    {
-        uint64_t value = 0xcbf29ce484222325ull;
-
-        void addBytes (const void* data, size_t size)
-        {
-            for (size_t i = 0; i < size; ++i)
-            {
-                value ^= static_cast<const uint8_t*> (data)[i];
-                value *= 0x100000001b3ull;
-            }
-        }
-
-        void add (float v)      { uint32_t bits; std::memcpy (&bits, &v, sizeof (bits)); addBytes (&bits, sizeof (bits)); }
-        void add (int64_t v)    { addBytes (&v, sizeof (v)); }
-        void add (int v)        { add ((int64_t) v); }
-        void add (bool v)       { add ((int64_t) (v ? 1 : 0)); }
-    };
-
     struct TrackCase
     {
         const char* name;

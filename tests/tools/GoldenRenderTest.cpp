@@ -7,6 +7,7 @@
 // only with a change that is meant to alter what the engine computes, and
 // say so in its commit.
 #include "DrumTrack.h"
+#include "Fnv1aHash.h"
 #include "SampleFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,6 @@ using namespace vembrik::testing;
 
 namespace
 {
-    // FNV-1a, 64 bits: small, and any changed byte changes it.
-    struct Fnv1a
-    {
-        uint64_t value = 0xcbf29ce484222325ull;
-
-        void add (const void* data, size_t size)
-        {
-            for (size_t i = 0; i < size; ++i)
-            {
-                value ^= static_cast<const uint8_t*> (data)[i];
-                value *= 0x100000001b3ull;
-            }
-        }
-
-        void add (uint32_t word)
-        {
-            const uint8_t bytes[] = { (uint8_t) word, (uint8_t) (word >> 8), (uint8_t) (word >> 16), (uint8_t) (word >> 24) };
-            add (bytes, sizeof (bytes));
-        }
-    };
-
     juce::String hex (uint64_t v)
     {
         return juce::String::toHexString ((juce::int64) v).paddedLeft ('0', 16);
@@ -77,7 +57,7 @@ namespace
         if (! file.loadFileAsData (bytes))
             return "unreadable " + file.getFileName();
         Fnv1a h;
-        h.add (bytes.getData(), bytes.getSize());
+        h.addBytes (bytes.getData(), bytes.getSize());
         return hex (h.value);
     }
 
