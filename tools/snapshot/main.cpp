@@ -281,6 +281,9 @@ namespace
         NewProjectAudioProcessor::getSharedUiScalePresetIndex().store (o.preset);
 
         auto editor = std::make_unique<NewProjectAudioProcessorEditor> (processor, processor.getEditorConnection());
+        // The picture must not depend on where the display's real pointer
+        // happens to be: it is away from the window unless an option puts it in.
+        editor->setSimulatedPointer (NewProjectAudioProcessorEditor::SimulatedPointer { { -1, -1 }, {} });
 
         // After the window opened (it turns phase inversion off).
         for (const auto& [id, value] : o.parameterValues)
