@@ -3,6 +3,7 @@
 // meters and the flashes show the end of that audio as a user would see it.
 #include "HostLikeXErrors.h"
 #include "OfflineHost.h"
+#include "ParameterArguments.h"
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 #include "samples/SampleFiles.h"
@@ -62,14 +63,6 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    bool isNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        return ! utf8.empty() && end != nullptr && *end == '\0' && std::isfinite (value);
-    }
-
     Options parse (const juce::StringArray& args)
     {
         Options o;
@@ -112,9 +105,10 @@ namespace
                 const auto setting = value();
                 const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
                 const auto number = setting.fromFirstOccurrenceOf ("=", false, false).trim();
-                if (! setting.contains ("=") || id.isEmpty() || ! isNumber (number))
+                const auto plain = vembrik::render::readNumber (number);
+                if (! setting.contains ("=") || id.isEmpty() || ! plain)
                     fail ("--set needs ID=VALUE with a number, got \"" + setting + "\"");
-                o.parameterValues.emplace_back (id, (float) number.getDoubleValue());
+                o.parameterValues.emplace_back (id, (float) *plain);
             }
             else if (a == "--open")
             {
