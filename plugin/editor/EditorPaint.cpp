@@ -14,12 +14,14 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
     // The main panel fades out while an overlay fades in.
     const auto overlay = std::max (juce::jlimit (0.0f, 1.0f, state.infoPanelAmount),
                                    juce::jlimit (0.0f, 1.0f, state.browserAmount));
+    const auto mainOpacity = 1.0f - overlay;
+    const auto fading = mainOpacity < 0.999f;
 
     {
         // Unless the panel fades, the scope covers its area with opaque
         // pixels: nothing is drawn under it first.
         juce::Graphics::ScopedSaveState saved (g);
-        if (overlay <= 0.0f)
+        if (! fading)
             g.excludeClipRegion (layout.scopeArea);
 
         if (backgroundImage.isValid())
@@ -41,13 +43,11 @@ void NewProjectAudioProcessorEditor::paint (juce::Graphics& g)
     if (logoDrawable != nullptr)
         logoDrawable->drawWithin (g, layout.logoArea.toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
-    const auto mainOpacity = 1.0f - overlay;
     if (mainOpacity > 0.001f)
     {
         // A fading panel is drawn through a layer the size of the panel;
         // at full opacity it is drawn directly, which looks the same.
         juce::Graphics::ScopedSaveState saved (g);
-        const auto fading = mainOpacity < 0.999f;
         if (fading)
         {
             g.reduceClipRegion (layout.panelArea.getUnion (layout.meterArea));
