@@ -5,11 +5,8 @@
 // checks each on the screen). The recording must then hold the samples the
 // renderer triggers from the same track and the same files, at its places.
 #include "DrumTrack.h"
+#include "RenderRun.h"
 #include "StandaloneSession.h"
-
-#ifndef VEMBRIK_RENDER_PATH
- #error "VEMBRIK_RENDER_PATH must name the built vembrik-render"
-#endif
 
 using namespace vembrik::testing::standalone;
 
@@ -77,15 +74,13 @@ TEST (StandaloneUserScenario, SamplesLoadedInTheWindowPlayAtTheHitsAsTheRenderer
 
     // The renderer on the same track with the same files, its output aligned
     // with its input.
-    juce::ChildProcess render;
     const auto rendered = session.folder.getChildFile ("rendered.wav");
-    juce::StringArray renderArgs { VEMBRIK_RENDER_PATH, "--set", "mix=1" };
+    juce::StringArray renderArgs { "--set", "mix=1" };
     for (int column = 1; column <= 5; ++column)
         renderArgs.addArray ({ "--sample", session.home.getChildFile ("hit_v" + juce::String (column) + ".wav").getFullPathName() });
     renderArgs.addArray ({ session.input.getFullPathName(), rendered.getFullPathName() });
-    ASSERT_TRUE (render.start (renderArgs));
-    const auto renderOutput = render.readAllProcessOutput();
-    ASSERT_EQ (render.getExitCode(), 0u) << renderOutput;
+    const auto render = vembrik::testing::runRender (renderArgs);
+    ASSERT_EQ (render.exitCode, 0) << render.output;
     const auto reference = readWav (rendered);
     ASSERT_GT (reference.getNumSamples(), 0);
     const auto expected = channelOf (reference, 0, 0, reference.getNumSamples());
