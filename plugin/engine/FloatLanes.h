@@ -13,6 +13,11 @@ namespace vembrik
 // for bit.
 using FloatLanes = float __attribute__ ((vector_size (16)));
 
+// A comparison of two FloatLanes: each lane all ones where it holds, else 0.
+using LaneMask = int __attribute__ ((vector_size (16)));
+// Four bytes, one per lane.
+using ByteLanes = unsigned char __attribute__ ((vector_size (4)));
+
 inline FloatLanes lanes (float v) noexcept                                   { return FloatLanes { v, v, v, v }; }
 
 // std::max (a, b) is a < b ? b : a, and maxps (x, y) is x > y ? x : y: with
@@ -51,6 +56,13 @@ inline FloatLanes loadLanes (const float* p) noexcept
 }
 
 inline void storeLanes (float* p, FloatLanes v) noexcept     { __builtin_memcpy (p, &v, sizeof (v)); }
+
+// Each lane's low byte, into four consecutive bytes.
+inline void storeLaneBytes (unsigned char* p, LaneMask v) noexcept
+{
+    const auto bytes = __builtin_convertvector (v & 0xff, ByteLanes);
+    __builtin_memcpy (p, &bytes, sizeof (bytes));
+}
 
 inline FloatLanes lanesSqrt (FloatLanes v) noexcept
 {

@@ -39,8 +39,8 @@ void TransientDetector::resetEvent() noexcept
 void TransientDetector::resetBandsAndScores() noexcept
 {
     bands = {};
-    scoreFast = scoreSlow = novelty = noveltyRise = hitStrength = transientScore = 0.0f;
-    balancedLevelEnvelope = keyLevelFast = keyLevelSlow = 0.0f;
+    scores = {};
+    transientScore = 0.0f;
 }
 
 void TransientDetector::reset (Reset kind) noexcept

@@ -108,6 +108,14 @@ struct SampleFeatures
     }
 };
 
+// The followers of the score, the strength and the levels. A chunk's loop
+// works on a copy, which stays in registers from one sample to the next.
+struct ScoreFollowers
+{
+    float scoreFast = 0, scoreSlow = 0, novelty = 0, noveltyRise = 0, hitStrength = 0;
+    float balancedLevelEnvelope = 0, keyLevelFast = 0, keyLevelSlow = 0;
+};
+
 class TransientDetector
 {
 public:
@@ -181,8 +189,8 @@ public:
 
     // Bands and scores
     Bands bands;
-    float scoreFast = 0, scoreSlow = 0, novelty = 0, noveltyRise = 0, hitStrength = 0, transientScore = 0;
-    float balancedLevelEnvelope = 0, keyLevelFast = 0, keyLevelSlow = 0;
+    ScoreFollowers scores;
+    float transientScore = 0;
     bool quiet = true;
 
     // Onset event

@@ -23,8 +23,6 @@ namespace
     // Chunks run in whole steps of four lanes; the values past the chunk's
     // end are computed from stale inputs and never read.
     int laneSteps (int length) noexcept     { return (length + 3) & ~3; }
-
-    int bitCount (unsigned v) noexcept      { return (int) ((v & 1u) + ((v >> 1) & 1u) + ((v >> 2) & 1u)); }
 }
 
 // Digital silence reaching a detector at rest: with every follower at +0 and
@@ -40,9 +38,10 @@ forcedinline bool TransientDetector::restsThroughChunk (const DetectionChunk& in
     if (__builtin_memcmp (&bands, &atRest, sizeof (Bands)) != 0)
         return false;
     uint32_t bits = 0;
-    for (auto v : { scoreFast, scoreSlow, novelty, noveltyRise, hitStrength, transientScore,
-                    balancedLevelEnvelope, keyLevelFast, keyLevelSlow })
-        bits |= bitsOf (v);
+    const auto& v = scores;
+    for (auto value : { v.scoreFast, v.scoreSlow, v.novelty, v.noveltyRise, v.hitStrength, transientScore,
+                        v.balancedLevelEnvelope, v.keyLevelFast, v.keyLevelSlow })
+        bits |= bitsOf (value);
     for (const auto* values : { &in.band[low], &in.band[mid], &in.band[high], &in.detection, &in.keyWeighted })
         for (int s = 0; s < length; ++s)
             bits |= bitsOf ((*values)[(size_t) s]);
@@ -66,7 +65,7 @@ forcedinline void TransientDetector::snapFeatures (const DetectionChunk& in, flo
     const FloatLanes levels { in.band[low][0], in.band[mid][0], in.band[high][0], 0.0f };
     bands.bandFast = bands.bandSlow = levels;
     bands.bandPower = levels * levels;
-    balancedLevelEnvelope = keyLevelFast = keyLevelSlow = keyWeighted;
+    scores.balancedLevelEnvelope = scores.keyLevelFast = scores.keyLevelSlow = keyWeighted;
     keySnap = false;
 }
 
@@ -105,7 +104,8 @@ forcedinline void TransientDetector::followBands (const DetectionChunk& in, int 
 }
 
 // Per sample, from the followers: the bands' ratios and scores, the score S,
-// the rise terms A and B, the balanced level and the excitation E.
+// the rise terms A and B, the balanced level and the excitation E; the band
+// flags of the onset event.
 forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
 {
     const auto zero = lanes (0.0f);
@@ -113,6 +113,7 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int l
     {
         const auto i = (size_t) step;
         FloatLanes slow[3], ratio[3], score[3], rise[3];
+        LaneMask flagged[3], strongBand {};
         for (int band = low; band <= high; ++band)
         {
             const auto k = (size_t) band;
@@ -128,7 +129,17 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int l
                                 lanes (0.18f) * ratio[k]);
             storeLanes (&f.bandRatio[k][i], ratio[k]);
             storeLanes (&f.bandScore[k][i], score[k]);
+
+            // The onset event's band flags: a band rising with a score of
+            // 0.115 flags it, with 0.24 the hit counts as strong.
+            const auto rising = fast > slow[k];
+            flagged[k] = rising & (score[k] >= lanes (0.115f));
+            strongBand = strongBand | (rising & (score[k] >= lanes (0.24f)));
         }
+        const auto flags = (flagged[low] & 1) | (flagged[mid] & 2) | (flagged[high] & 4);
+        const auto flaggedBands = (flagged[low] & 1) + (flagged[mid] & 1) + (flagged[high] & 1);
+        storeLaneBytes (&f.flags[i], flags);
+        storeLaneBytes (&f.strong[i], (strongBand | (flaggedBands >= 2)) & 1);
 
         const auto S = lanesMax (lanes (0.52f) * score[high] + lanes (0.14f) * score[low] + lanes (0.34f) * score[mid], zero);
         const auto A = lanesClamp (lanes (8.0f) * rise[high] + lanes (3.4f) * rise[mid] + score[high] + lanes (0.38f) * score[mid], 0.0f, 8.0f);
@@ -173,51 +184,41 @@ forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& 
 }
 
 // The followers of the score, the strength and the levels, sample by sample;
-// the novelty, the quiet test and the band flags of the onset event.
+// the novelty and the quiet test of the onset event.
 forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
+    auto v = scores;
     for (int s = 0; s < length; ++s)
     {
         const auto i = (size_t) s;
         const auto S = f.score[i];
-        scoreFast = tc.scoreFast.follow (scoreFast, S);
-        scoreSlow = tc.scoreSlow.follow (scoreSlow, S);
-        const auto ratio = scoreFast / std::max (scoreSlow, minus48Db);
+        v.scoreFast = tc.scoreFast.follow (v.scoreFast, S);
+        v.scoreSlow = tc.scoreSlow.follow (v.scoreSlow, S);
+        const auto ratio = v.scoreFast / std::max (v.scoreSlow, minus48Db);
         const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
-        noveltyRise = newNovelty - novelty;
-        novelty = newNovelty;
+        v.noveltyRise = newNovelty - v.novelty;
+        v.novelty = newNovelty;
 
         const auto strength = f.strength[i];
-        hitStrength = strength > hitStrength ? strength : hitStrength + tc.hitStrengthFall * (strength - hitStrength);
-        hitStrength = std::clamp (hitStrength, 0.0f, 1.0f);
+        v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
+        v.hitStrength = std::clamp (v.hitStrength, 0.0f, 1.0f);
 
         const auto K = in.keyWeighted[i];
-        balancedLevelEnvelope = tc.balancedLevel.follow (balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
-        keyLevelFast = tc.keyLevelFast.follow (keyLevelFast, K);
-        keyLevelSlow = tc.keyLevelSlow.follow (keyLevelSlow, K);
+        v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
+        v.keyLevelFast = tc.keyLevelFast.follow (v.keyLevelFast, K);
+        v.keyLevelSlow = tc.keyLevelSlow.follow (v.keyLevelSlow, K);
 
-        unsigned flags = 0;
-        bool strong = false;
-        for (int band = low; band <= high; ++band)
-        {
-            const auto k = (size_t) band;
-            const bool rising = f.bandFast[k][i] > f.bandSlow[k][i];
-            if (rising && f.bandScore[k][i] >= 0.115f)
-                flags |= 1u << band;
-            if (rising && f.bandScore[k][i] >= 0.24f)
-                strong = true;
-        }
 
-        f.novelty[i] = novelty;
-        f.noveltyRise[i] = noveltyRise;
-        f.hitStrength[i] = hitStrength;
-        f.balancedLevel[i] = balancedLevelEnvelope;
-        f.keyLevelFast[i] = keyLevelFast;
-        f.keyLevelSlow[i] = keyLevelSlow;
-        f.quiet[i] = S <= minus68Db || (scoreSlow <= minus48Db && ratio <= 1.02f);
-        f.flags[i] = (uint8_t) flags;
-        f.strong[i] = strong || bitCount (flags) >= 2;
+        f.novelty[i] = v.novelty;
+        f.noveltyRise[i] = v.noveltyRise;
+        f.hitStrength[i] = v.hitStrength;
+        f.balancedLevel[i] = v.balancedLevelEnvelope;
+        f.keyLevelFast[i] = v.keyLevelFast;
+        f.keyLevelSlow[i] = v.keyLevelSlow;
+        f.quiet[i] = S <= minus68Db || (v.scoreSlow <= minus48Db && ratio <= 1.02f);
     }
+
+    scores = v;
 
     const auto last = (size_t) (length - 1);
     transientScore = f.score[last];

@@ -1,4 +1,5 @@
 #include "engine/VoicePool.h"
+#include "engine/FloatLanes.h"
 
 #include <algorithm>
 
@@ -113,7 +114,22 @@ void VoicePool::add (const Segment& s, float sign, float* wetL, float* wetR) noe
     const auto g = s.gain * sign;
     const auto* left = s.left + s.position - s.from;
     const auto* right = s.right + s.position - s.from;
-    for (int i = s.from; i < s.to; ++i)
+    // Thirty-two voices read sixty-four streams, more than the processor's
+    // own prefetcher follows: each cache line of a stream is asked for a
+    // chunk ahead, while this one is being added.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    int i = s.from;
+    for (; i + floatsPerLine <= s.to; i += floatsPerLine)
+    {
+        __builtin_prefetch (left + i + maxChunk, 0, 2);
+        __builtin_prefetch (right + i + maxChunk, 0, 2);
+        for (int j = i; j < i + floatsPerLine; j += 4)
+        {
+            storeLanes (wetL + j, loadLanes (wetL + j) + lanes (g) * loadLanes (left + j));
+            storeLanes (wetR + j, loadLanes (wetR + j) + lanes (g) * loadLanes (right + j));
+        }
+    }
+    for (; i < s.to; ++i)
     {
         wetL[i] += g * left[i];
         wetR[i] += g * right[i];

@@ -182,8 +182,9 @@ namespace
             for (auto v : { b.bandFast[band], b.bandSlow[band], b.bandRise[band], b.bandPower[band], b.bandPowerRiseFast[band],
                             b.bandPowerRiseSlow[band], b.bandRatio[band], b.score[band] })
                 h.add (v);
-        for (auto v : { d.scoreFast, d.scoreSlow, d.novelty, d.noveltyRise, d.hitStrength, d.transientScore,
-                        d.balancedLevelEnvelope, d.keyLevelFast, d.keyLevelSlow })
+        const auto& f = d.scores;
+        for (auto v : { f.scoreFast, f.scoreSlow, f.novelty, f.noveltyRise, f.hitStrength, d.transientScore,
+                        f.balancedLevelEnvelope, f.keyLevelFast, f.keyLevelSlow })
             h.add (v);
         h.add (d.quiet);
 

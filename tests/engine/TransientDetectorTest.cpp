@@ -222,7 +222,7 @@ TEST (TransientDetector, EngagedKeyMutesTheKeyWeightedLevel)
             side.copyFrom (0, 0, key, 0, start, 64);
             h.run (main, &side);
             if (start > 4800)   // after the key has engaged
-                loudest = std::max (loudest, h.engine.detector.keyLevelFast);
+                loudest = std::max (loudest, h.engine.detector.scores.keyLevelFast);
         }
         if (gate == 1.0f)
             EXPECT_EQ (loudest, 0.0f);
