@@ -17,13 +17,7 @@ void TransientDetector::resetGate() noexcept
 {
     absoluteFloorGain = dbToGain (tuning.floorAbsoluteDb);
     rangeGain = dbToGain (-tuning.gateRangeDb);   // 0.001 for the 60 dB range
-    targetGainAttenuationDb = 0.0f;
-    targetGain = 1.0f;
-    gateEnvelopeFast = gateEnvelopeAttack = gateEnvelopeBody = gatePeakHold = gateLevel = 0.0f;
-    gateLogRatio = gateAttenuationDb = 0.0f;
-    gateGain = 1.0f;
-    gateState = GateState::idle;
-    gateOpenCount = gateCloseCount = gateHold = 0;
+    gate = {};
 }
 
 void TransientDetector::resetEvent() noexcept
@@ -46,14 +40,14 @@ void TransientDetector::resetBandsAndScores() noexcept
 void TransientDetector::reset (Reset kind) noexcept
 {
     resetGate();
-    keyEnvelope = 0.0f;
-    keyHold = 0;
+    key.keyEnvelope = 0.0f;
+    key.keyHold = 0;
     keySnap = true;
 
     if (kind != Reset::jumpBack)
         resetBandsAndScores();
     if (kind == Reset::preparation)
-        keyReference = 0.001f;
+        key.keyReference = 0.001f;
 
     resetEvent();
     onsetMarker = -1;

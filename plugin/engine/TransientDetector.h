@@ -131,6 +131,25 @@ public:
     };
     static constexpr int low = 0, mid = 1, high = 2;
 
+    // The gate's envelopes and state. A chunk's loop works on a copy, which
+    // stays in registers from one sample to the next.
+    struct Gate
+    {
+        float gateEnvelopeFast = 0, gateEnvelopeAttack = 0, gateEnvelopeBody = 0, gatePeakHold = 0, gateLevel = 0;
+        float gateLogRatio = 0, gateAttenuationDb = 0, gateGain = 1;
+        GateState gateState = GateState::idle;
+        int gateOpenCount = 0, gateCloseCount = 0, gateHold = 0;
+        float targetGainAttenuationDb = 0.0f, targetGain = 1.0f;   // the gain of the attenuation last asked for
+    };
+
+    // The sidechain key's envelope, the reference it compares with and its
+    // hold; a chunk's loop works on a copy, like the gate's.
+    struct Key
+    {
+        float keyEnvelope = 0, keyReference = 0.001f;
+        int keyHold = 0;
+    };
+
     TransientDetector (const ProcessingTimeConstants& constants, const DetectorTuning& detectorTuning)
         : tc (constants), tuning (detectorTuning) {}
 
@@ -139,12 +158,14 @@ public:
     const DetectorBlockValues& blockValues() const noexcept { return block; }
 
     void pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept;
-    float gateSample (float inputPeak) noexcept;
+    float gateSample (Gate& state, float inputPeak) const noexcept;
+    float gateSample (float inputPeak) noexcept     { return gateSample (gate, inputPeak); }
     // `snap`: the first sample after a reset, when the envelope starts at the level.
-    float keySample (const float* const* keyChannelData, int keyChannels, int sampleIndex, bool snap, FilterBank& filters) noexcept;
+    float keySample (Key& state, const float* const* keyChannelData, int keyChannels, int sampleIndex, bool snap,
+                     FilterBank& filters) const noexcept;
     // The key-weighted level K = k · clamp(2 · |k · c|, 0, 4) of a sample; the
     // key reference that `keySample` compares with follows it.
-    float keyWeightedSample (float keyFactor, float keyed, bool snap) noexcept;
+    float keyWeightedSample (Key& state, float keyFactor, float keyed, bool snap) const noexcept;
 
     // The features of a chunk of `length` samples, stage by stage: the band
     // followers, the bands' scores, the strength, the score followers. The
@@ -177,14 +198,10 @@ public:
     int transferRetryCountdown = 0;
 
     // Gate
-    float gateEnvelopeFast = 0, gateEnvelopeAttack = 0, gateEnvelopeBody = 0, gatePeakHold = 0, gateLevel = 0;
-    float gateLogRatio = 0, gateAttenuationDb = 0, gateGain = 1;
-    GateState gateState = GateState::idle;
-    int gateOpenCount = 0, gateCloseCount = 0, gateHold = 0;
+    Gate gate;
 
     // Sidechain key
-    float keyEnvelope = 0, keyReference = 0.001f;
-    int keyHold = 0;
+    Key key;
     bool keySnap = true;
 
     // Bands and scores
@@ -234,7 +251,6 @@ private:
     DetectorBlockValues block;
     double rate = 44100.0;
     float absoluteFloorGain = 0.0f, rangeGain = 0.001f;
-    float targetGainAttenuationDb = 0.0f, targetGain = 1.0f;
 };
 
 } // namespace vembrik

@@ -10,23 +10,23 @@
 namespace vembrik
 {
 
-forcedinline float TransientDetector::gateSample (float p) noexcept
+forcedinline float TransientDetector::gateSample (Gate& g, float p) const noexcept
 {
     const auto& t = tuning;
 
     bool holdActive = false;
-    if (gateHold >= 1)
+    if (g.gateHold >= 1)
     {
-        --gateHold;
-        holdActive = gateHold != 0;
+        --g.gateHold;
+        holdActive = g.gateHold != 0;
     }
 
-    auto& e1 = gateEnvelopeFast;
-    auto& e2 = gateEnvelopeAttack;
-    auto& e3 = gateEnvelopeBody;
-    auto& e4 = gatePeakHold;
+    auto& e1 = g.gateEnvelopeFast;
+    auto& e2 = g.gateEnvelopeAttack;
+    auto& e3 = g.gateEnvelopeBody;
+    auto& e4 = g.gatePeakHold;
     const auto previousBody = e3;
-    const auto previousLevel = gateLevel;
+    const auto previousLevel = g.gateLevel;
 
     e1 = std::max (tc.e1.follow (e1, p), 0.0f);
     e2 = std::max (tc.e2.follow (e2, e1), 0.0f);
@@ -50,17 +50,17 @@ forcedinline float TransientDetector::gateSample (float p) noexcept
         return logBody;
     };
     const auto lr = attack > body ? std::max (std::log (attack) - logOfBody(), 0.0f) : 0.0f;
-    const auto dlr = lr - gateLogRatio;
-    gateLogRatio = lr;
+    const auto dlr = lr - g.gateLogRatio;
+    g.gateLogRatio = lr;
     auto decayDepth = [&] { return peak > body ? std::max ((std::log (peak) - logOfBody()) * dbPerNeper, 0.0f) : 0.0f; };
 
     const auto floorLevel = std::max (absoluteFloorGain, t.floorOnPeak * e4);
     const bool belowFloor = std::max (e1, e2) < floorLevel;
 
-    const bool reopen = gateState == GateState::closing
+    const bool reopen = g.gateState == GateState::closing
                         && ! holdActive
                         && ! belowFloor
-                        && gateAttenuationDb >= t.reopenMinAttenuationDb
+                        && g.gateAttenuationDb >= t.reopenMinAttenuationDb
                         && e3 - previousBody > logFloor
                         && lr >= t.reopenLogRatio
                         && dlr >= t.reopenLogRatioRise
@@ -72,24 +72,24 @@ forcedinline float TransientDetector::gateSample (float p) noexcept
 
     if (reopen)
     {
-        gateState = GateState::open;
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        gateGain = 1.0f;
-        gateHold = tc.gateHoldSamples;
+        g.gateState = GateState::open;
+        g.gateOpenCount = g.gateCloseCount = 0;
+        g.gateAttenuationDb = 0.0f;
+        g.gateGain = 1.0f;
+        g.gateHold = tc.gateHoldSamples;
     }
-    else if (gateState == GateState::open)
+    else if (g.gateState == GateState::open)
     {
-        ++gateOpenCount;
-        gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        if (gateOpenCount >= tc.gateOpenSamples)
-            gateState = GateState::closing;
+        ++g.gateOpenCount;
+        g.gateCloseCount = 0;
+        g.gateAttenuationDb = 0.0f;
+        if (g.gateOpenCount >= tc.gateOpenSamples)
+            g.gateState = GateState::closing;
     }
-    else if (gateState == GateState::closing)
+    else if (g.gateState == GateState::closing)
     {
-        ++gateCloseCount;
-        const auto closingMs = (float) gateCloseCount * msPerSample;
+        ++g.gateCloseCount;
+        const auto closingMs = (float) g.gateCloseCount * msPerSample;
         // Once the time alone asks for the full range the depth cannot change the target.
         const auto timeTarget = t.closingDbPerMs * closingMs;
         float depth = -1.0f;
@@ -99,7 +99,7 @@ forcedinline float TransientDetector::gateSample (float p) noexcept
                                 ? t.gateRangeDb
                                 : std::clamp (std::max (timeTarget, t.depthSlope * std::max (depth - t.depthOffsetDb, 0.0f)),
                                               0.0f, t.gateRangeDb);
-        if (target > gateAttenuationDb)
+        if (target > g.gateAttenuationDb)
         {
             if (depth < 0.0f)
                 depth = decayDepth();
@@ -108,47 +108,48 @@ forcedinline float TransientDetector::gateSample (float p) noexcept
                          + closingMs / (closingMs + 180.0f);
             if (belowFloor)
                 speed = std::max (speed, t.closingDbPerMsBelowFloor);
-            gateAttenuationDb = std::clamp (gateAttenuationDb + std::min (target - gateAttenuationDb, speed * msPerSample),
+            g.gateAttenuationDb = std::clamp (g.gateAttenuationDb + std::min (target - g.gateAttenuationDb, speed * msPerSample),
                                             0.0f, t.gateRangeDb);
         }
 
-        if (belowFloor && gateAttenuationDb >= t.gateRangeDb - 0.01f)
+        if (belowFloor && g.gateAttenuationDb >= t.gateRangeDb - 0.01f)
         {
-            gateAttenuationDb = t.gateRangeDb;
-            gateOpenCount = gateCloseCount = 0;
-            gateHold = 0;
+            g.gateAttenuationDb = t.gateRangeDb;
+            g.gateOpenCount = g.gateCloseCount = 0;
+            g.gateHold = 0;
         }
     }
     else if (belowFloor)
     {
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
+        g.gateOpenCount = g.gateCloseCount = 0;
+        g.gateAttenuationDb = 0.0f;
     }
     else
     {
-        gateState = GateState::open;
-        gateOpenCount = gateCloseCount = 0;
-        gateAttenuationDb = 0.0f;
-        gateHold = tc.gateHoldSamples;
+        g.gateState = GateState::open;
+        g.gateOpenCount = g.gateCloseCount = 0;
+        g.gateAttenuationDb = 0.0f;
+        g.gateHold = tc.gateHoldSamples;
     }
 
     // The target gain changes only while the gate moves; most samples reuse it.
-    if (gateAttenuationDb != targetGainAttenuationDb)
+    if (g.gateAttenuationDb != g.targetGainAttenuationDb)
     {
-        targetGainAttenuationDb = gateAttenuationDb;
-        targetGain = dbToGain (-gateAttenuationDb);
+        g.targetGainAttenuationDb = g.gateAttenuationDb;
+        g.targetGain = dbToGain (-g.gateAttenuationDb);
     }
-    gateGain = std::clamp (tc.gateGain.follow (gateGain, targetGain), rangeGain, 1.0f);
-    gateLevel = std::max (tc.gateLevel.follow (gateLevel, e1), 0.0f);
-    return gateGain;
+    g.gateGain = std::clamp (tc.gateGain.follow (g.gateGain, g.targetGain), rangeGain, 1.0f);
+    g.gateLevel = std::max (tc.gateLevel.follow (g.gateLevel, e1), 0.0f);
+    return g.gateGain;
 }
 
-forcedinline float TransientDetector::keySample (const float* const* keyChannelData, int keyChannels, int n, bool snap, FilterBank& filters) noexcept
+forcedinline float TransientDetector::keySample (Key& key, const float* const* keyChannelData, int keyChannels, int n, bool snap,
+                                                 FilterBank& filters) const noexcept
 {
     if (! block.keyActive || keyChannels < 1)
     {
-        keyEnvelope = 0.0f;
-        keyHold = 0;
+        key.keyEnvelope = 0.0f;
+        key.keyHold = 0;
         return 1.0f;
     }
 
@@ -161,30 +162,30 @@ forcedinline float TransientDetector::keySample (const float* const* keyChannelD
     const auto level = std::abs (sum) / (float) keyChannels;
 
     if (snap)
-        keyEnvelope = level;
-    keyEnvelope = tc.keyEnvelope.follow (keyEnvelope, level);
+        key.keyEnvelope = level;
+    key.keyEnvelope = tc.keyEnvelope.follow (key.keyEnvelope, level);
 
     constexpr float keyAbsoluteThreshold = 0.00716593f;   // about −42.9 dB
-    if (keyEnvelope >= std::max (0.06f * keyReference, keyAbsoluteThreshold))
+    if (key.keyEnvelope >= std::max (0.06f * key.keyReference, keyAbsoluteThreshold))
     {
-        keyHold = tc.keyHoldSamples;
+        key.keyHold = tc.keyHoldSamples;
         return block.keyEngagedFactor;
     }
-    if (keyHold >= 1)
+    if (key.keyHold >= 1)
     {
-        --keyHold;
-        return keyHold != 0 ? block.keyEngagedFactor : 1.0f;
+        --key.keyHold;
+        return key.keyHold != 0 ? block.keyEngagedFactor : 1.0f;
     }
     return 1.0f;
 }
 
-forcedinline float TransientDetector::keyWeightedSample (float k, float keyed, bool snap) noexcept
+forcedinline float TransientDetector::keyWeightedSample (Key& key, float k, float keyed, bool snap) const noexcept
 {
     constexpr float keyReferenceFloor = 0.0005f;
     const auto keyWeighted = k * std::clamp (2.0f * keyed, 0.0f, 4.0f);
     if (snap)
-        keyReference = std::max (keyWeighted, keyReferenceFloor);
-    keyReference = std::max (tc.keyReference.follow (keyReference, keyWeighted), keyReferenceFloor);
+        key.keyReference = std::max (keyWeighted, keyReferenceFloor);
+    key.keyReference = std::max (tc.keyReference.follow (key.keyReference, keyWeighted), keyReferenceFloor);
     return keyWeighted;
 }
 

@@ -55,6 +55,7 @@ namespace
 forcedinline void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
     auto& f = chunk.front;
+    auto gate = detector.gate;
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto i = (size_t) s;
@@ -68,10 +69,11 @@ forcedinline void TriggerEngine::readInputAndGate (const BlockChannels& io, int 
         f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
         peaks.input = std::max (peaks.input, peak);
 
-        f.gate[i] = detector.gateSample (peak);
-        f.attackEnvelope[i] = detector.gateEnvelopeAttack;
-        f.bodyEnvelope[i] = detector.gateEnvelopeBody;
+        f.gate[i] = detector.gateSample (gate, peak);
+        f.attackEnvelope[i] = gate.gateEnvelopeAttack;
+        f.bodyEnvelope[i] = gate.gateEnvelopeBody;
     }
+    detector.gate = gate;
 }
 
 // The key's factor k per sample, and the key-weighted level that its
@@ -83,15 +85,17 @@ forcedinline void TriggerEngine::keyChunk (const BlockChannels& io, int chunkSta
 {
     auto& d = chunk.detection;
     const bool snapKey = detector.keySnap;     // cleared by the first sample's features
+    auto key = detector.key;
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto i = (size_t) s;
         const bool snap = snapKey && s == 0;
-        const auto k = detector.keySample (io.key, io.keyChannels, chunkStart + s, snap, filters);
+        const auto k = detector.keySample (key, io.key, io.keyChannels, chunkStart + s, snap, filters);
         d.keyFactor[i] = k;
         d.keyed[i] = k * d.detection[i];
-        d.keyWeighted[i] = detector.keyWeightedSample (k, d.keyed[i], snap);
+        d.keyWeighted[i] = detector.keyWeightedSample (key, k, d.keyed[i], snap);
     }
+    detector.key = key;
 }
 
 // The detection path (gated, filtered, split into bands) and the dry delay

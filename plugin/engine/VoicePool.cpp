@@ -106,6 +106,13 @@ void VoicePool::beginChunk() noexcept
         }
 }
 
+// The line a chunk after p. Past a layer's end it is a line nobody reads: a
+// prefetch never faults, and the address is formed as a number.
+static inline void askForLineAhead (const float* p) noexcept
+{
+    __builtin_prefetch (reinterpret_cast<const void*> (reinterpret_cast<uintptr_t> (p) + VoicePool::maxChunk * sizeof (float)), 0, 2);
+}
+
 void VoicePool::add (const Segment& s, float sign, float* wetL, float* wetR) noexcept
 {
     if (s.left == nullptr)
@@ -121,8 +128,8 @@ void VoicePool::add (const Segment& s, float sign, float* wetL, float* wetR) noe
     int i = s.from;
     for (; i + floatsPerLine <= s.to; i += floatsPerLine)
     {
-        __builtin_prefetch (left + i + maxChunk, 0, 2);
-        __builtin_prefetch (right + i + maxChunk, 0, 2);
+        askForLineAhead (left + i);
+        askForLineAhead (right + i);
         for (int j = i; j < i + floatsPerLine; j += 4)
         {
             storeLanes (wetL + j, loadLanes (wetL + j) + lanes (g) * loadLanes (left + j));

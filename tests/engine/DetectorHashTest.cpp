@@ -168,13 +168,13 @@ namespace
 
     void hashDetector (Fnv1a& h, const TransientDetector& d)
     {
-        for (auto v : { d.gateEnvelopeFast, d.gateEnvelopeAttack, d.gateEnvelopeBody, d.gatePeakHold, d.gateLevel,
-                        d.gateAttenuationDb, d.gateGain })
+        for (auto v : { d.gate.gateEnvelopeFast, d.gate.gateEnvelopeAttack, d.gate.gateEnvelopeBody, d.gate.gatePeakHold, d.gate.gateLevel,
+                        d.gate.gateAttenuationDb, d.gate.gateGain })
             h.add (v);
-        for (auto v : { (int) d.gateState, d.gateOpenCount, d.gateCloseCount, d.gateHold, d.keyHold })
+        for (auto v : { (int) d.gate.gateState, d.gate.gateOpenCount, d.gate.gateCloseCount, d.gate.gateHold, d.key.keyHold })
             h.add (v);
-        h.add (d.keyEnvelope);
-        h.add (d.keyReference);
+        h.add (d.key.keyEnvelope);
+        h.add (d.key.keyReference);
         h.add (d.keySnap);
 
         const auto& b = d.bands;

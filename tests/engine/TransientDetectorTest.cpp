@@ -57,19 +57,19 @@ TEST (TransientDetector, GateStaysOpenThenReaches60DbWithinTheClosingTime)
     const auto closingSamples = sampleCount (0.0075, rate); // 360: 60 dB at 8 dB per ms
 
     d.gateSample (0.5f);
-    ASSERT_EQ (d.gateState, TransientDetector::GateState::open);
+    ASSERT_EQ (d.gate.gateState, TransientDetector::GateState::open);
 
     int openFor = 1;
-    while (d.gateState == TransientDetector::GateState::open)
+    while (d.gate.gateState == TransientDetector::GateState::open)
     {
-        EXPECT_EQ (d.gateAttenuationDb, 0.0f);
+        EXPECT_EQ (d.gate.gateAttenuationDb, 0.0f);
         d.gateSample (0.5f);
         ++openFor;
     }
     EXPECT_EQ (openFor, openSamples + 1);
 
     int closingFor = 1;
-    while (d.gateAttenuationDb < 59.99f && closingFor < 10 * closingSamples)
+    while (d.gate.gateAttenuationDb < 59.99f && closingFor < 10 * closingSamples)
     {
         d.gateSample (0.5f);
         ++closingFor;
@@ -83,20 +83,20 @@ TEST (TransientDetector, BelowTheFloorTheGateCloses12DbPerMillisecond)
     const double rate = 48000.0;
     DetectorRig rig (rate);
     auto& d = rig.detector;
-    d.gateState = TransientDetector::GateState::closing;
+    d.gate.gateState = TransientDetector::GateState::closing;
 
     const auto fiveMs = sampleCount (0.005, rate);
     for (int i = 1; i < fiveMs; ++i)
     {
         d.gateSample (0.0f);
-        ASSERT_LT (d.gateAttenuationDb, 60.0f) << i;
+        ASSERT_LT (d.gate.gateAttenuationDb, 60.0f) << i;
     }
     d.gateSample (0.0f);
-    EXPECT_EQ (d.gateAttenuationDb, 60.0f);
+    EXPECT_EQ (d.gate.gateAttenuationDb, 60.0f);
 
     for (int i = 0; i < fiveMs; ++i)
         d.gateSample (0.0f);
-    EXPECT_NEAR (d.gateGain, 0.001f, 1.0e-5f);
+    EXPECT_NEAR (d.gate.gateGain, 0.001f, 1.0e-5f);
 }
 
 TEST (TransientDetector, RetriggerTimeRejectsOrAcceptsASecondOnset)
