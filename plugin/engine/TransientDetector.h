@@ -76,6 +76,10 @@ struct DetectionChunk
     alignas (16) ChunkValues keyFactor {};  // k
     alignas (16) ChunkValues keyWeighted {};    // K
     alignas (16) std::array<ChunkValues, 3> band {};   // |low|, |mid|, |high|
+
+    // An idle key leaves its reference to the features' loop, where its
+    // follower runs beside the others instead of alone.
+    bool keyReferenceInFeatures = false;
 };
 
 // Per sample of a chunk, what the features leave for the onset event and the
@@ -166,6 +170,14 @@ public:
     // The key-weighted level K = k · clamp(2 · |k · c|, 0, 4) of a sample; the
     // key reference that `keySample` compares with follows it.
     float keyWeightedSample (Key& state, float keyFactor, float keyed, bool snap) const noexcept;
+    // An idle key (k = 1 for every sample) over a chunk: K = clamp(2 · |c|, 0,
+    // 4); the reference snaps here, and follows K in `featureChunk`.
+    void idleKeyChunk (DetectionChunk& chunk, int length, bool snap) noexcept;
+    bool keyListens (int keyChannels) const noexcept        { return block.keyActive && keyChannels >= 1; }
+    float followKeyReference (float reference, float keyWeighted) const noexcept
+    {
+        return std::max (tc.keyReference.follow (reference, keyWeighted), keyReferenceFloor);
+    }
 
     // The features of a chunk of `length` samples, stage by stage: the band
     // followers, the bands' scores, the strength, the score followers. The
@@ -241,7 +253,9 @@ private:
     void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
     void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
     void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;
 
+    static constexpr float keyReferenceFloor = 0.0005f;
     static constexpr float logFloor = 1.0e-7f;                 // guards the gate's logarithms
     static constexpr float dbPerNeper = 20.0f / 2.302585093f;  // 20 / ln 10
     static float dbToGain (float db) noexcept   { return std::pow (10.0f, db / 20.0f); }

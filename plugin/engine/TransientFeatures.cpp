@@ -188,6 +188,8 @@ forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& 
 forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
     auto v = scores;
+    auto keyReference = key.keyReference;
+    const bool followReference = in.keyReferenceInFeatures;
     for (int s = 0; s < length; ++s)
     {
         const auto i = (size_t) s;
@@ -207,6 +209,8 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
         v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
         v.keyLevelFast = tc.keyLevelFast.follow (v.keyLevelFast, K);
         v.keyLevelSlow = tc.keyLevelSlow.follow (v.keyLevelSlow, K);
+        if (followReference)
+            keyReference = followKeyReference (keyReference, K);
 
 
         f.novelty[i] = v.novelty;
@@ -219,10 +223,21 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
     }
 
     scores = v;
+    key.keyReference = keyReference;
 
     const auto last = (size_t) (length - 1);
     transientScore = f.score[last];
     quiet = f.quiet[last] != 0;
+}
+
+forcedinline void TransientDetector::followKeyReferenceThrough (const DetectionChunk& in, int length) noexcept
+{
+    if (! in.keyReferenceInFeatures)
+        return;
+    auto keyReference = key.keyReference;
+    for (int s = 0; s < length; ++s)
+        keyReference = followKeyReference (keyReference, in.keyWeighted[(size_t) s]);
+    key.keyReference = keyReference;
 }
 
 forcedinline void TransientDetector::featureStages (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
@@ -230,6 +245,7 @@ forcedinline void TransientDetector::featureStages (const DetectionChunk& in, in
     if (restsThroughChunk (in, length))
     {
         restThroughChunk (length, f);
+        followKeyReferenceThrough (in, length);
         quiet = true;
         return;
     }

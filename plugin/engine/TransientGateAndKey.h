@@ -146,7 +146,7 @@ forcedinline float TransientDetector::gateSample (Gate& g, float p) const noexce
 forcedinline float TransientDetector::keySample (Key& key, const float* const* keyChannelData, int keyChannels, int n, bool snap,
                                                  FilterBank& filters) const noexcept
 {
-    if (! block.keyActive || keyChannels < 1)
+    if (! keyListens (keyChannels))
     {
         key.keyEnvelope = 0.0f;
         key.keyHold = 0;
@@ -181,12 +181,28 @@ forcedinline float TransientDetector::keySample (Key& key, const float* const* k
 
 forcedinline float TransientDetector::keyWeightedSample (Key& key, float k, float keyed, bool snap) const noexcept
 {
-    constexpr float keyReferenceFloor = 0.0005f;
     const auto keyWeighted = k * std::clamp (2.0f * keyed, 0.0f, 4.0f);
     if (snap)
         key.keyReference = std::max (keyWeighted, keyReferenceFloor);
-    key.keyReference = std::max (tc.keyReference.follow (key.keyReference, keyWeighted), keyReferenceFloor);
+    key.keyReference = followKeyReference (key.keyReference, keyWeighted);
     return keyWeighted;
+}
+
+// k = 1: k · |c| is |c| and 1 · clamp(…) the clamp, bit for bit.
+forcedinline void TransientDetector::idleKeyChunk (DetectionChunk& d, int length, bool snap) noexcept
+{
+    key.keyEnvelope = 0.0f;
+    key.keyHold = 0;
+    for (int s = 0; s < length; ++s)
+    {
+        const auto i = (size_t) s;
+        d.keyFactor[i] = 1.0f;
+        d.keyed[i] = d.detection[i];
+        d.keyWeighted[i] = std::clamp (2.0f * d.detection[i], 0.0f, 4.0f);
+    }
+    if (snap)
+        key.keyReference = std::max (d.keyWeighted[0], keyReferenceFloor);
+    d.keyReferenceInFeatures = true;
 }
 
 } // namespace vembrik

@@ -85,6 +85,13 @@ forcedinline void TriggerEngine::keyChunk (const BlockChannels& io, int chunkSta
 {
     auto& d = chunk.detection;
     const bool snapKey = detector.keySnap;     // cleared by the first sample's features
+    if (! detector.keyListens (io.keyChannels))
+    {
+        detector.idleKeyChunk (d, chunkLength, snapKey);
+        return;
+    }
+
+    d.keyReferenceInFeatures = false;
     auto key = detector.key;
     for (int s = 0; s < chunkLength; ++s)
     {

@@ -215,8 +215,27 @@ void TriggerEngine::mixChunk (const BlockChannels& io, int chunkStart, int chunk
     std::copy_n (outL.begin(), chunkLength, io.output[0] + chunkStart);
     if (io.output[1] != nullptr)
         std::copy_n (outR.begin(), chunkLength, io.output[1] + chunkStart);
-    for (int s = 0; s < chunkLength; ++s)
-        peaks.output = std::max ({ peaks.output, std::abs (outL[(size_t) s]), std::abs (outR[(size_t) s]) });
+    peaks.output = largestMagnitude (outL.data(), outR.data(), chunkLength, peaks.output);
+}
+
+// The largest of `start` and every |sample|, four lanes at a time: the
+// largest of a set is the same in any order, and a NaN never replaces a
+// number, neither in a lane nor between lanes, just as sample by sample.
+float TriggerEngine::largestMagnitude (const float* left, const float* right, int length, float start) noexcept
+{
+    const auto signBit = (LaneMask) lanes (-0.0f);
+    auto magnitude = [signBit] (FloatLanes v) { return (FloatLanes) ((LaneMask) v & ~signBit); };
+    auto largest = lanes (start);
+    int s = 0;
+    for (; s + 4 <= length; s += 4)
+    {
+        largest = lanesMax (largest, magnitude (loadLanes (left + s)));
+        largest = lanesMax (largest, magnitude (loadLanes (right + s)));
+    }
+    auto result = std::max ({ largest[0], largest[1], largest[2], largest[3] });
+    for (; s < length; ++s)
+        result = std::max ({ result, std::abs (left[s]), std::abs (right[s]) });
+    return result;
 }
 
 //==============================================================================

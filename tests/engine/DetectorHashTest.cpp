@@ -138,10 +138,14 @@ namespace
     }
 
     // The parameters move between blocks: the filters sweep after 6.5 s, and
-    // detail, sensitivity and retrigger change along the way.
-    void automate (OwnedEngineParameters& p, int64_t position, double rate)
+    // detail, sensitivity and retrigger change along the way. A key falls
+    // idle twice and listens again, so that the reference it kept following
+    // while idle is the one it then compares with.
+    void automate (OwnedEngineParameters& p, int64_t position, double rate, bool sidechain)
     {
         const auto t = (float) ((double) position / rate);
+        if (sidechain)
+            p[ParameterIndex::sidechainGate] = (t >= 2.2f && t < 3.0f) || (t >= 7.0f && t < 7.6f) ? 0.0f : 0.7f;
         p[ParameterIndex::detail] = t < 5.0f ? 0.5f : 0.75f;
         p[ParameterIndex::sensitivity] = t < 3.0f ? 0.4f : (t < 8.0f ? 0.8f : 0.1f);
         p[ParameterIndex::retrigger] = t < 3.65f ? 15.0f : 8.0f;
@@ -267,8 +271,6 @@ namespace
         }
         rig.publish (makeImpulseSet (4, 2, 300, [] (int column, int row) { return 0.2f + 0.2f * (float) column - 0.05f * (float) row; }));
         rig.engine.analysis.editorOpened();
-        if (c.sidechain)
-            rig.parameters[ParameterIndex::sidechainGate] = 0.7f;
 
         const auto track = withRest (longTrack (c.rate, c.mainChannels), c.rate, c.restSeconds);
         const auto key = c.sidechain ? stereoKey (c.rate) : juce::AudioBuffer<float>();
@@ -293,7 +295,7 @@ namespace
             for (int ch = 0; ch < keyChannels; ++ch)
                 block.copyFrom (c.mainChannels + ch, 0, key, ch, (int) position, n);
 
-            automate (rig.parameters, position, c.rate);
+            automate (rig.parameters, position, c.rate, c.sidechain);
             rig.engine.process (block, layout, c.hostTransport ? transportAt (position, c.rate) : HostTransport {});
             hashBlock (h, rig, block, n);
             position += n;
@@ -303,7 +305,7 @@ namespace
 
     const TrackCase trackCases[] = {
         { "mono at 48 kHz", 48000.0, 1, false, false, "0a744fb9b4681733", "7c929a869027bcf9" },
-        { "stereo with a stereo key at 44.1 kHz", 44100.0, 2, true, false, "4fc7ebebed83fa5f", "dc393991a6fa3ce5" },
+        { "stereo with a stereo key at 44.1 kHz", 44100.0, 2, true, false, "8060bb479ffcbb81", "bb804ce15189ec66" },
         { "mono at 96 kHz on the host's timeline", 96000.0, 1, false, true, "02489d342924a124", "6b7427747caddb17" },
         { "mono at 48 kHz with 16 s of digital silence", 48000.0, 1, false, false, "b6daceaf3ec21135", "82162423a486aaf7", 16.0 },
     };
