@@ -5,6 +5,7 @@
 #include "engine/HistoryRings.h"
 #include "engine/TimeConstants.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -158,7 +159,11 @@ public:
         : tc (constants), tuning (detectorTuning) {}
 
     void reset (Reset kind) noexcept;
-    void prepareBlock (const DetectorBlockValues& values, double sampleRate) noexcept { block = values; rate = sampleRate; }
+    void prepareBlock (const DetectorBlockValues& values, double sampleRate) noexcept
+    {
+        block = values;
+        msPerSample = 1000.0f / (float) std::max (sampleRate, 1.0);
+    }
     const DetectorBlockValues& blockValues() const noexcept { return block; }
 
     void pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept;
@@ -263,7 +268,7 @@ private:
     const ProcessingTimeConstants& tc;
     const DetectorTuning& tuning;
     DetectorBlockValues block;
-    double rate = 44100.0;
+    float msPerSample = 1000.0f / 44100.0f;
     float absoluteFloorGain = 0.0f, rangeGain = 0.001f;
 };
 

@@ -68,7 +68,6 @@ forcedinline float TransientDetector::gateSample (Gate& g, float p) const noexce
                         && e1 >= std::max ({ t.reopenOnBody * e3, t.reopenOnPeak * e4,
                                              t.reopenOnGateLevel * previousLevel, t.reopenOnFloor * floorLevel });
 
-    const auto msPerSample = 1000.0f / (float) std::max (rate, 1.0);
 
     if (reopen)
     {
