@@ -1,6 +1,8 @@
 #pragma once
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#elif defined(__SSE__)
  #include <xmmintrin.h>
 #endif
 
@@ -19,6 +21,7 @@ using LaneMask = int __attribute__ ((vector_size (16)));
 using ByteLanes = unsigned char __attribute__ ((vector_size (4)));
 
 inline FloatLanes lanes (float v) noexcept                                   { return FloatLanes { v, v, v, v }; }
+
 
 // std::max (a, b) is a < b ? b : a, and maxps (x, y) is x > y ? x : y: with
 // the operands swapped they agree on every input, NaN and signed zeros too
@@ -57,10 +60,26 @@ inline FloatLanes loadLanes (const float* p) noexcept
 
 inline void storeLanes (float* p, FloatLanes v) noexcept     { __builtin_memcpy (p, &v, sizeof (v)); }
 
-// Each lane's low byte, into four consecutive bytes.
+// For code written for either width of lanes (see WideLanes.h): a value in
+// every lane, and consecutive floats of an array.
+template <typename Lanes> struct LaneOps;
+
+template <>
+struct LaneOps<FloatLanes>
+{
+    static FloatLanes all (float v) noexcept             { return lanes (v); }
+    static FloatLanes load (const float* p) noexcept     { return loadLanes (p); }
+};
+
+// Four lanes that each hold 0 to 255, into four consecutive bytes.
 inline void storeLaneBytes (unsigned char* p, LaneMask v) noexcept
 {
-    const auto bytes = __builtin_convertvector (v & 0xff, ByteLanes);
+   #if defined(__SSE2__)
+    const auto halves = _mm_packs_epi32 ((__m128i) v, (__m128i) v);
+    const auto bytes = _mm_cvtsi128_si32 (_mm_packus_epi16 (halves, halves));
+   #else
+    const auto bytes = __builtin_convertvector (v, ByteLanes);
+   #endif
     __builtin_memcpy (p, &bytes, sizeof (bytes));
 }
 

@@ -248,15 +248,15 @@ private:
     OnsetCandidate refine (int64_t engineTime, int64_t onset, int64_t confirmedPeakTime, const HistoryRings& history) const noexcept;
     OnsetCandidate simpleMeasurement (int64_t engineTime, int64_t base, const HistoryRings& history) const noexcept;
 
-    void featureStages (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    template <typename Lanes> void featureStages (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void featureStagesBaseline (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void featureStagesWide (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     bool restsThroughChunk (const DetectionChunk& input, int length) const noexcept;
     void restThroughChunk (int length, FeatureChunk& f) const noexcept;
     void snapFeatures (const DetectionChunk& input, float keyWeighted) noexcept;
     void followBands (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
-    void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
-    void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
+    template <typename Lanes> void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
+    template <typename Lanes> void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
     void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
     void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;
 

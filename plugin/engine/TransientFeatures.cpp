@@ -5,6 +5,7 @@
 // in the same order, so the values are the same bit for bit.
 #include "engine/TransientDetector.h"
 #include "engine/WideInstructions.h"
+#include "engine/WideLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,15 @@ namespace
 
     constexpr int low = TransientDetector::low, mid = TransientDetector::mid, high = TransientDetector::high;
 
-    // Chunks run in whole steps of four lanes; the values past the chunk's
-    // end are computed from stale inputs and never read.
-    int laneSteps (int length) noexcept     { return (length + 3) & ~3; }
+    // Chunks run in whole steps of lanes (four, or eight on the AVX2 path);
+    // the values past the chunk's end are computed from stale inputs and never
+    // read. The chunk's capacity is a whole number of steps of either width.
+    template <typename Lanes>
+    constexpr int laneWidth = (int) (sizeof (Lanes) / sizeof (float));
+    static_assert (detectorChunkCapacity % 8 == 0);
+
+    template <typename Lanes>
+    int laneSteps (int length) noexcept     { return (length + laneWidth<Lanes> - 1) / laneWidth<Lanes> * laneWidth<Lanes>; }
 }
 
 // Digital silence reaching a detector at rest: with every follower at +0 and
@@ -106,55 +113,58 @@ forcedinline void TransientDetector::followBands (const DetectionChunk& in, int 
 // Per sample, from the followers: the bands' ratios and scores, the score S,
 // the rise terms A and B, the balanced level and the excitation E; the band
 // flags of the onset event.
+template <typename Lanes>
 forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
 {
-    const auto zero = lanes (0.0f);
-    for (int step = 0; step < laneSteps (length); step += 4)
+    using L = LaneOps<Lanes>;
+    using Mask = decltype (Lanes {} < Lanes {});
+    const auto zero = L::all (0.0f);
+    for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
-        FloatLanes slow[3], ratio[3], score[3], rise[3];
-        LaneMask flagged[3], strongBand {};
+        Lanes slow[3], ratio[3], score[3], rise[3];
+        Mask flagged[3], strongBand {};
         for (int band = low; band <= high; ++band)
         {
             const auto k = (size_t) band;
-            const auto fast = loadLanes (&f.bandFast[k][i]);
-            slow[k] = loadLanes (&f.bandSlow[k][i]);
-            ratio[k] = lanesMin (lanesSqrt (lanesMax (loadLanes (&f.powerRiseFast[k][i]) - lanes (0.6f) * loadLanes (&f.powerRiseSlow[k][i]), zero))
-                                     / lanesMax (lanes (0.6f) * slow[k], lanes (divisionFloor)),
-                                 lanes (6.0f));
-            score[k] = lanesClamp (lanes (0.45f) * lanesClamp (fast / lanesMax (slow[k], lanes (minus68Db)) - lanes (1.0f), 0.0f, 6.0f)
-                                       + lanes (0.7f) * ratio[k],
+            const auto fast = L::load (&f.bandFast[k][i]);
+            slow[k] = L::load (&f.bandSlow[k][i]);
+            ratio[k] = lanesMin (lanesSqrt (lanesMax (L::load (&f.powerRiseFast[k][i]) - L::all (0.6f) * L::load (&f.powerRiseSlow[k][i]), zero))
+                                     / lanesMax (L::all (0.6f) * slow[k], L::all (divisionFloor)),
+                                 L::all (6.0f));
+            score[k] = lanesClamp (L::all (0.45f) * lanesClamp (fast / lanesMax (slow[k], L::all (minus68Db)) - L::all (1.0f), 0.0f, 6.0f)
+                                       + L::all (0.7f) * ratio[k],
                                    0.0f, 6.0f);
-            rise[k] = lanesMax (lanesMax (loadLanes (&f.bandRise[k][i]), zero) / lanesMax (slow[k], lanes (divisionFloor)),
-                                lanes (0.18f) * ratio[k]);
+            rise[k] = lanesMax (lanesMax (L::load (&f.bandRise[k][i]), zero) / lanesMax (slow[k], L::all (divisionFloor)),
+                                L::all (0.18f) * ratio[k]);
             storeLanes (&f.bandRatio[k][i], ratio[k]);
             storeLanes (&f.bandScore[k][i], score[k]);
 
             // The onset event's band flags: a band rising with a score of
             // 0.115 flags it, with 0.24 the hit counts as strong.
             const auto rising = fast > slow[k];
-            flagged[k] = rising & (score[k] >= lanes (0.115f));
-            strongBand = strongBand | (rising & (score[k] >= lanes (0.24f)));
+            flagged[k] = rising & (score[k] >= L::all (0.115f));
+            strongBand = strongBand | (rising & (score[k] >= L::all (0.24f)));
         }
         const auto flags = (flagged[low] & 1) | (flagged[mid] & 2) | (flagged[high] & 4);
         const auto flaggedBands = (flagged[low] & 1) + (flagged[mid] & 1) + (flagged[high] & 1);
         storeLaneBytes (&f.flags[i], flags);
         storeLaneBytes (&f.strong[i], (strongBand | (flaggedBands >= 2)) & 1);
 
-        const auto S = lanesMax (lanes (0.52f) * score[high] + lanes (0.14f) * score[low] + lanes (0.34f) * score[mid], zero);
-        const auto A = lanesClamp (lanes (8.0f) * rise[high] + lanes (3.4f) * rise[mid] + score[high] + lanes (0.38f) * score[mid], 0.0f, 8.0f);
-        const auto B = lanesClamp (lanes (6.8f) * rise[low] + lanes (2.4f) * rise[mid] + lanes (0.95f) * score[low] + lanes (0.24f) * score[mid],
+        const auto S = lanesMax (L::all (0.52f) * score[high] + L::all (0.14f) * score[low] + L::all (0.34f) * score[mid], zero);
+        const auto A = lanesClamp (L::all (8.0f) * rise[high] + L::all (3.4f) * rise[mid] + score[high] + L::all (0.38f) * score[mid], 0.0f, 8.0f);
+        const auto B = lanesClamp (L::all (6.8f) * rise[low] + L::all (2.4f) * rise[mid] + L::all (0.95f) * score[low] + L::all (0.24f) * score[mid],
                                    0.0f, 8.0f);
 
-        const auto balance = lanesMax (lanes (0.24f) * slow[low] + lanes (0.46f) * slow[mid] + lanes (0.3f) * slow[high], lanes (divisionFloor));
-        FloatLanes w[3];
+        const auto balance = lanesMax (L::all (0.24f) * slow[low] + L::all (0.46f) * slow[mid] + L::all (0.3f) * slow[high], L::all (divisionFloor));
+        Lanes w[3];
         for (int band = low; band <= high; ++band)
-            w[band] = lanesClamp (lanesSqrt (balance / lanesMax (slow[band], lanes (divisionFloor))), 0.6f, 1.7f);
-        const auto level = lanesMax (lanes (0.45f) * loadLanes (&in.detection[i]),
-                                     lanes (1.85f) * (lanes (0.24f) * w[low] * loadLanes (&in.band[low][i])
-                                                      + lanes (0.46f) * w[mid] * loadLanes (&in.band[mid][i])
-                                                      + lanes (0.3f) * w[high] * loadLanes (&in.band[high][i])));
-        const auto E = lanesMin (lanesMax (lanesMax (lanes (0.32f) * A, lanes (0.32f) * B), lanes (0.55f) * S), lanes (8.0f));
+            w[band] = lanesClamp (lanesSqrt (balance / lanesMax (slow[band], L::all (divisionFloor))), 0.6f, 1.7f);
+        const auto level = lanesMax (L::all (0.45f) * L::load (&in.detection[i]),
+                                     L::all (1.85f) * (L::all (0.24f) * w[low] * L::load (&in.band[low][i])
+                                                      + L::all (0.46f) * w[mid] * L::load (&in.band[mid][i])
+                                                      + L::all (0.3f) * w[high] * L::load (&in.band[high][i])));
+        const auto E = lanesMin (lanesMax (lanesMax (L::all (0.32f) * A, L::all (0.32f) * B), L::all (0.55f) * S), L::all (8.0f));
 
         storeLanes (&f.score[i], S);
         storeLanes (&f.level[i], level);
@@ -163,8 +173,10 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int l
 }
 
 // strength = clamp(clamp(1.05 · lev, 0, 1) · (0.2 + 1.2 · clamp(1 − e^(−0.42·E), 0, 1)), 0, 1).
+template <typename Lanes>
 forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
 {
+    using L = LaneOps<Lanes>;
     // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1.
     for (int s = 0; s < length; ++s)
     {
@@ -172,13 +184,13 @@ forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& 
         e = e == 0.0f ? 1.0f : std::exp (-0.42f * e);
     }
 
-    for (int step = 0; step < laneSteps (length); step += 4)
+    for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
-        const auto decay = loadLanes (&f.excitation[i]);
-        const auto level = loadLanes (&f.level[i]);
-        storeLanes (&f.strength[i], lanesClamp (lanesClamp (lanes (1.05f) * level, 0.0f, 1.0f)
-                                                    * (lanes (0.2f) + lanes (1.2f) * lanesClamp (lanes (1.0f) - decay, 0.0f, 1.0f)),
+        const auto decay = L::load (&f.excitation[i]);
+        const auto level = L::load (&f.level[i]);
+        storeLanes (&f.strength[i], lanesClamp (lanesClamp (L::all (1.05f) * level, 0.0f, 1.0f)
+                                                    * (L::all (0.2f) + L::all (1.2f) * lanesClamp (L::all (1.0f) - decay, 0.0f, 1.0f)),
                                                 0.0f, 1.0f));
     }
 }
@@ -240,6 +252,7 @@ forcedinline void TransientDetector::followKeyReferenceThrough (const DetectionC
     key.keyReference = keyReference;
 }
 
+template <typename Lanes>
 forcedinline void TransientDetector::featureStages (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
     if (restsThroughChunk (in, length))
@@ -254,7 +267,7 @@ forcedinline void TransientDetector::featureStages (const DetectionChunk& in, in
         snapFeatures (in, in.keyWeighted[0]);
 
     followBands (in, length, f);
-    scoreBands (in, length, f);
+    scoreBands<Lanes> (in, length, f);
 
     const auto last = (size_t) (length - 1);
     for (int band = low; band <= high; ++band)
@@ -263,7 +276,7 @@ forcedinline void TransientDetector::featureStages (const DetectionChunk& in, in
         bands.score[band] = f.bandScore[(size_t) band][last];
     }
 
-    strengthOfChunk (length, f);
+    strengthOfChunk<Lanes> (length, f);
     followScores (in, length, f);
 }
 
@@ -279,12 +292,16 @@ void TransientDetector::featureChunk (const DetectionChunk& in, int length, Feat
 
 void TransientDetector::featureStagesBaseline (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
-    featureStages (in, length, f);
+    featureStages<FloatLanes> (in, length, f);
 }
 
 VEMBRIK_WIDE_TARGET void TransientDetector::featureStagesWide (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
-    featureStages (in, length, f);
+   #if VEMBRIK_HAS_WIDE_PATH
+    featureStages<WideLanes> (in, length, f);
+   #else
+    featureStages<FloatLanes> (in, length, f);
+   #endif
 }
 
 } // namespace vembrik

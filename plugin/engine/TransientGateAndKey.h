@@ -142,13 +142,13 @@ forcedinline float TransientDetector::gateSample (Gate& g, float p) const noexce
     return g.gateGain;
 }
 
-forcedinline float TransientDetector::keySample (Key& key, const float* const* keyChannelData, int keyChannels, int n, bool snap,
+forcedinline float TransientDetector::keySample (Key& state, const float* const* keyChannelData, int keyChannels, int n, bool snap,
                                                  FilterBank& filters) const noexcept
 {
     if (! keyListens (keyChannels))
     {
-        key.keyEnvelope = 0.0f;
-        key.keyHold = 0;
+        state.keyEnvelope = 0.0f;
+        state.keyHold = 0;
         return 1.0f;
     }
 
@@ -161,29 +161,29 @@ forcedinline float TransientDetector::keySample (Key& key, const float* const* k
     const auto level = std::abs (sum) / (float) keyChannels;
 
     if (snap)
-        key.keyEnvelope = level;
-    key.keyEnvelope = tc.keyEnvelope.follow (key.keyEnvelope, level);
+        state.keyEnvelope = level;
+    state.keyEnvelope = tc.keyEnvelope.follow (state.keyEnvelope, level);
 
     constexpr float keyAbsoluteThreshold = 0.00716593f;   // about −42.9 dB
-    if (key.keyEnvelope >= std::max (0.06f * key.keyReference, keyAbsoluteThreshold))
+    if (state.keyEnvelope >= std::max (0.06f * state.keyReference, keyAbsoluteThreshold))
     {
-        key.keyHold = tc.keyHoldSamples;
+        state.keyHold = tc.keyHoldSamples;
         return block.keyEngagedFactor;
     }
-    if (key.keyHold >= 1)
+    if (state.keyHold >= 1)
     {
-        --key.keyHold;
-        return key.keyHold != 0 ? block.keyEngagedFactor : 1.0f;
+        --state.keyHold;
+        return state.keyHold != 0 ? block.keyEngagedFactor : 1.0f;
     }
     return 1.0f;
 }
 
-forcedinline float TransientDetector::keyWeightedSample (Key& key, float k, float keyed, bool snap) const noexcept
+forcedinline float TransientDetector::keyWeightedSample (Key& state, float k, float keyed, bool snap) const noexcept
 {
     const auto keyWeighted = k * std::clamp (2.0f * keyed, 0.0f, 4.0f);
     if (snap)
-        key.keyReference = std::max (keyWeighted, keyReferenceFloor);
-    key.keyReference = followKeyReference (key.keyReference, keyWeighted);
+        state.keyReference = std::max (keyWeighted, keyReferenceFloor);
+    state.keyReference = followKeyReference (state.keyReference, keyWeighted);
     return keyWeighted;
 }
 

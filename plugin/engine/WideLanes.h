@@ -1,0 +1,72 @@
+#pragma once
+
+// Eight floats lane by lane, for the feed-forward stages of the AVX2 build:
+// the same operations as FloatLanes, twice as wide. Every function carries
+// the AVX2 target, so only code built for AVX2 can call them.
+
+#include "engine/FloatLanes.h"
+#include "engine/WideInstructions.h"
+
+#if VEMBRIK_HAS_WIDE_PATH
+
+#include <immintrin.h>
+
+// Code that includes this is built for baseline x86-64; these functions are
+// only ever inlined into functions built for AVX2, so the warning that an
+// AVX vector is returned without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace vembrik
+{
+
+using WideLanes = float __attribute__ ((vector_size (32)));
+using WideMask = int __attribute__ ((vector_size (32)));
+
+template <>
+struct LaneOps<WideLanes>
+{
+    VEMBRIK_WIDE_TARGET static WideLanes all (float v) noexcept { return WideLanes { v, v, v, v, v, v, v, v }; }
+
+    VEMBRIK_WIDE_TARGET static WideLanes load (const float* p) noexcept
+    {
+        WideLanes v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+};
+
+VEMBRIK_WIDE_TARGET inline void storeLanes (float* p, WideLanes v) noexcept  { __builtin_memcpy (p, &v, sizeof (v)); }
+
+// As lanesMax and lanesMin: the operands swapped, so that they agree with
+// std::max and std::min on every input.
+VEMBRIK_WIDE_TARGET inline WideLanes lanesMax (WideLanes a, WideLanes b) noexcept
+{
+    return (WideLanes) _mm256_max_ps ((__m256) b, (__m256) a);
+}
+
+VEMBRIK_WIDE_TARGET inline WideLanes lanesMin (WideLanes a, WideLanes b) noexcept
+{
+    return (WideLanes) _mm256_min_ps ((__m256) b, (__m256) a);
+}
+
+VEMBRIK_WIDE_TARGET inline WideLanes lanesClamp (WideLanes v, float lo, float hi) noexcept
+{
+    return lanesMin (lanesMax (v, LaneOps<WideLanes>::all (lo)), LaneOps<WideLanes>::all (hi));
+}
+
+VEMBRIK_WIDE_TARGET inline WideLanes lanesSqrt (WideLanes v) noexcept
+{
+    return (WideLanes) _mm256_sqrt_ps ((__m256) v);
+}
+
+VEMBRIK_WIDE_TARGET inline void storeLaneBytes (unsigned char* p, WideMask v) noexcept
+{
+    LaneMask halves[2];
+    __builtin_memcpy (halves, &v, sizeof (halves));
+    storeLaneBytes (p, halves[0]);
+    storeLaneBytes (p + 4, halves[1]);
+}
+
+} // namespace vembrik
+
+#endif
