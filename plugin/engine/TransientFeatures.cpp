@@ -19,8 +19,6 @@ namespace
     constexpr float minus68Db = 0.000398107f;
     constexpr float minus48Db = 0.00398107f;
 
-    constexpr int low = TransientDetector::low, mid = TransientDetector::mid, high = TransientDetector::high;
-
     // Chunks run in whole steps of lanes (four, or eight on the AVX2 path);
     // the values past the chunk's end are computed from stale inputs and never
     // read. The chunk's capacity is a whole number of steps of either width.
@@ -297,7 +295,7 @@ void TransientDetector::featureStagesBaseline (const DetectionChunk& in, int len
 
 VEMBRIK_WIDE_TARGET void TransientDetector::featureStagesWide (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
-   #if VEMBRIK_HAS_WIDE_PATH
+   #if VEMBRIK_WIDE_LANES
     featureStages<WideLanes> (in, length, f);
    #else
     featureStages<FloatLanes> (in, length, f);

@@ -7,7 +7,17 @@
 #include "engine/FloatLanes.h"
 #include "engine/WideInstructions.h"
 
-#if VEMBRIK_HAS_WIDE_PATH
+// GCC only: the stage templates that use these carry no target of their own
+// and are inlined into the AVX2 entry point; clang checks the vector ABI in
+// the template itself and refuses. Its builds (the sanitizer runs) take the
+// four-lane stages on the AVX2 path, with the same values.
+#if VEMBRIK_HAS_WIDE_PATH && ! defined(__clang__)
+ #define VEMBRIK_WIDE_LANES 1
+#else
+ #define VEMBRIK_WIDE_LANES 0
+#endif
+
+#if VEMBRIK_WIDE_LANES
 
 #include <immintrin.h>
 
