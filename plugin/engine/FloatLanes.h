@@ -93,9 +93,14 @@ inline FloatLanes lanesSqrt (FloatLanes v) noexcept
 }
 
 // value + c · (target − value), c the rise coefficient where the target is above.
+inline FloatLanes followLanes (FloatLanes value, FloatLanes target, FloatLanes rise, FloatLanes fall) noexcept
+{
+    return value + (target > value ? rise : fall) * (target - value);
+}
+
 inline FloatLanes followLanes (FloatLanes value, FloatLanes target, float rise, float fall) noexcept
 {
-    return value + (target > value ? lanes (rise) : lanes (fall)) * (target - value);
+    return followLanes (value, target, lanes (rise), lanes (fall));
 }
 
 } // namespace vembrik

@@ -207,8 +207,10 @@ public:
         return std::max (f.noveltyRise, 0.0f) >= minimumNoveltyRise && f.score >= 0.055f && f.strong;
     }
 
-    // The AVX2 build of the feature stages; set by the engine at preparation.
-    bool wideInstructions = false;
+    // The AVX2 build of the feature stages, and with it the eight-lane
+    // exponential where the processor has FMA too; set by the engine at
+    // preparation.
+    bool wideInstructions = false, wideExponential = false;
 
     CandidateRing onsetCandidates;
     bool transferRetryPending = false;

@@ -4,6 +4,7 @@
 // lane operation is the IEEE operation of the scalar expression it replaces,
 // in the same order, so the values are the same bit for bit.
 #include "engine/TransientDetector.h"
+#include "engine/WideExponential.h"
 #include "engine/WideInstructions.h"
 #include "engine/WideLanes.h"
 
@@ -175,11 +176,21 @@ template <typename Lanes>
 forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
 {
     using L = LaneOps<Lanes>;
-    // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1.
-    for (int s = 0; s < length; ++s)
+    // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1,
+    // which the library's expf returns too.
+    if (wideExponential)
     {
-        auto& e = f.excitation[(size_t) s];
-        e = e == 0.0f ? 1.0f : std::exp (-0.42f * e);
+        for (int s = 0; s < length; ++s)
+            f.excitation[(size_t) s] *= -0.42f;
+        wideExponentials (f.excitation.data(), length);
+    }
+    else
+    {
+        for (int s = 0; s < length; ++s)
+        {
+            auto& e = f.excitation[(size_t) s];
+            e = e == 0.0f ? 1.0f : std::exp (-0.42f * e);
+        }
     }
 
     for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
@@ -200,12 +211,24 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
     auto v = scores;
     auto keyReference = key.keyReference;
     const bool followReference = in.keyReferenceInFeatures;
+
+    // Four of the followers side by side, each lane its own: the score's fast
+    // and slow ones, towards S, and the key level's, towards K.
+    FloatLanes fourFollowers { v.scoreFast, v.scoreSlow, v.keyLevelFast, v.keyLevelSlow };
+    const FloatLanes rise { tc.scoreFast.rise, tc.scoreSlow.rise, tc.keyLevelFast.rise, tc.keyLevelSlow.rise };
+    const FloatLanes fall { tc.scoreFast.fall, tc.scoreSlow.fall, tc.keyLevelFast.fall, tc.keyLevelSlow.fall };
+
     for (int s = 0; s < length; ++s)
     {
         const auto i = (size_t) s;
         const auto S = f.score[i];
-        v.scoreFast = tc.scoreFast.follow (v.scoreFast, S);
-        v.scoreSlow = tc.scoreSlow.follow (v.scoreSlow, S);
+        const auto K = in.keyWeighted[i];
+        fourFollowers = followLanes (fourFollowers, FloatLanes { S, S, K, K }, rise, fall);
+        v.scoreFast = fourFollowers[0];
+        v.scoreSlow = fourFollowers[1];
+        v.keyLevelFast = fourFollowers[2];
+        v.keyLevelSlow = fourFollowers[3];
+
         const auto ratio = v.scoreFast / std::max (v.scoreSlow, minus48Db);
         const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
         v.noveltyRise = newNovelty - v.novelty;
@@ -215,13 +238,9 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
         v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
         v.hitStrength = std::clamp (v.hitStrength, 0.0f, 1.0f);
 
-        const auto K = in.keyWeighted[i];
         v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
-        v.keyLevelFast = tc.keyLevelFast.follow (v.keyLevelFast, K);
-        v.keyLevelSlow = tc.keyLevelSlow.follow (v.keyLevelSlow, K);
         if (followReference)
             keyReference = followKeyReference (keyReference, K);
-
 
         f.novelty[i] = v.novelty;
         f.noveltyRise[i] = v.noveltyRise;

@@ -1,6 +1,7 @@
 #include "engine/TriggerEngine.h"
 
 #include "engine/PlainNumbers.h"
+#include "engine/WideExponential.h"
 #include "engine/WideInstructions.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ int TriggerEngine::prepare (double sampleRate, int mainInputChannels)
     currentSampleRate = sampleRate;
     wideInstructions = allowWideInstructions && wideInstructionsAvailable();
     detector.wideInstructions = wideInstructions;
+    detector.wideExponential = wideInstructions && wideExponentialAvailable();
     updateProcessingTimeConstants();
     timeConstantsRate = sampleRate;
 

@@ -4,7 +4,8 @@
 // for AVX2, whose three-operand forms and blends need fewer instructions. The
 // engine chooses once, when it is prepared. The wide build leaves FMA out on
 // purpose: contracting a · b + c into one rounding changes values, and every
-// value must be the same on both paths.
+// value must be the same on both paths. (The eight-lane exponential uses FMA
+// because the library's expf it copies does.)
 //
 // A stage's body is forced inline into two small entry points, one of them
 // carrying the AVX2 target; code it does not inline runs as baseline code.
