@@ -96,7 +96,7 @@ struct FeatureChunk
     // feed-forward arithmetic's results.
     alignas (16) std::array<ChunkValues, 3> bandFast {}, bandSlow {}, bandRise {}, powerRiseFast {}, powerRiseSlow {};
     alignas (16) std::array<ChunkValues, 3> bandRatio {}, bandScore {};
-    alignas (16) ChunkValues level {}, excitation {}, strength {};
+    alignas (16) ChunkValues level {}, excitation {}, strength {}, scoreFast {}, scoreSlow {};
 };
 
 // One sample's view of a feature chunk, as the onset event reads it.
@@ -260,6 +260,7 @@ private:
     template <typename Lanes> void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
     template <typename Lanes> void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
     void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    template <typename Lanes> void noveltyOfChunk (int length, FeatureChunk& f) noexcept;
     void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;
 
     static constexpr float keyReferenceFloor = 0.0005f;

@@ -204,8 +204,7 @@ forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& 
     }
 }
 
-// The followers of the score, the strength and the levels, sample by sample;
-// the novelty and the quiet test of the onset event.
+// The followers of the score, the strength and the levels, sample by sample.
 forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
 {
     auto v = scores;
@@ -224,15 +223,6 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
         const auto S = f.score[i];
         const auto K = in.keyWeighted[i];
         fourFollowers = followLanes (fourFollowers, FloatLanes { S, S, K, K }, rise, fall);
-        v.scoreFast = fourFollowers[0];
-        v.scoreSlow = fourFollowers[1];
-        v.keyLevelFast = fourFollowers[2];
-        v.keyLevelSlow = fourFollowers[3];
-
-        const auto ratio = v.scoreFast / std::max (v.scoreSlow, minus48Db);
-        const auto newNovelty = std::max (ratio - 1.0f, 0.0f);
-        v.noveltyRise = newNovelty - v.novelty;
-        v.novelty = newNovelty;
 
         const auto strength = f.strength[i];
         v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
@@ -242,19 +232,47 @@ forcedinline void TransientDetector::followScores (const DetectionChunk& in, int
         if (followReference)
             keyReference = followKeyReference (keyReference, K);
 
-        f.novelty[i] = v.novelty;
-        f.noveltyRise[i] = v.noveltyRise;
+        f.scoreFast[i] = fourFollowers[0];
+        f.scoreSlow[i] = fourFollowers[1];
+        f.keyLevelFast[i] = fourFollowers[2];
+        f.keyLevelSlow[i] = fourFollowers[3];
         f.hitStrength[i] = v.hitStrength;
         f.balancedLevel[i] = v.balancedLevelEnvelope;
-        f.keyLevelFast[i] = v.keyLevelFast;
-        f.keyLevelSlow[i] = v.keyLevelSlow;
-        f.quiet[i] = S <= minus68Db || (v.scoreSlow <= minus48Db && ratio <= 1.02f);
     }
 
+    const auto last = (size_t) (length - 1);
+    v.scoreFast = f.scoreFast[last];
+    v.scoreSlow = f.scoreSlow[last];
+    v.keyLevelFast = f.keyLevelFast[last];
+    v.keyLevelSlow = f.keyLevelSlow[last];
     scores = v;
     key.keyReference = keyReference;
+}
+
+// The novelty (how far the fast score follower stands above the slow one),
+// its rise from the sample before, and the quiet test of the onset event;
+// all of it follows from the followers' values, so it runs in lanes.
+template <typename Lanes>
+forcedinline void TransientDetector::noveltyOfChunk (int length, FeatureChunk& f) noexcept
+{
+    using L = LaneOps<Lanes>;
+    for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
+    {
+        const auto i = (size_t) step;
+        const auto slow = L::load (&f.scoreSlow[i]);
+        const auto ratio = L::load (&f.scoreFast[i]) / lanesMax (slow, L::all (minus48Db));
+        storeLanes (&f.novelty[i], lanesMax (ratio - L::all (1.0f), L::all (0.0f)));
+        const auto quiet = (L::load (&f.score[i]) <= L::all (minus68Db)) | ((slow <= L::all (minus48Db)) & (ratio <= L::all (1.02f)));
+        storeLaneBytes (&f.quiet[i], quiet & 1);
+    }
+
+    f.noveltyRise[0] = f.novelty[0] - scores.novelty;
+    for (int s = 1; s < length; ++s)
+        f.noveltyRise[(size_t) s] = f.novelty[(size_t) s] - f.novelty[(size_t) s - 1];
 
     const auto last = (size_t) (length - 1);
+    scores.novelty = f.novelty[last];
+    scores.noveltyRise = f.noveltyRise[last];
     transientScore = f.score[last];
     quiet = f.quiet[last] != 0;
 }
@@ -295,6 +313,7 @@ forcedinline void TransientDetector::featureStages (const DetectionChunk& in, in
 
     strengthOfChunk<Lanes> (length, f);
     followScores (in, length, f);
+    noveltyOfChunk<Lanes> (length, f);
 }
 
 void TransientDetector::featureChunk (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
