@@ -43,6 +43,21 @@ namespace
         }
     };
 
+    // The dry delay: each sample takes the ring's slot's old value out and
+    // leaves its own. A stretch that does not wrap visits each slot once, so
+    // it moves as two copies.
+    void delayThrough (float* ring, int ringLength, int slot, const float* input, float* delayed, int count) noexcept
+    {
+        for (int done = 0; done < count;)
+        {
+            const auto n = std::min (count - done, ringLength - slot);
+            std::copy_n (ring + slot, n, delayed + done);
+            std::copy_n (input + done, n, ring + slot);
+            done += n;
+            slot = slot + n == ringLength ? 0 : slot + n;
+        }
+    }
+
     // A non-finite input sample would poison every filter and follower for
     // the rest of the track; it is heard and analysed as silence.
     float finiteOrSilence (float x) noexcept
@@ -132,7 +147,7 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
     auto* delayed = channel == 0 ? chunk.dryL.data() : chunk.dryR.data();
     const bool first = channel == 0;
     const auto length = history.historyLength;
-    auto slot = history.historyWriteIndex;
+    const auto slot = history.historyWriteIndex;
 
     // Digital silence into filters at rest: every section's output is a zero
     // and its state stays zero; a zero's sign cannot reach a detector value,
@@ -142,19 +157,15 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         && atRest (midBandHighPass) && atRest (midBandLowPass) && atRest (highBandHighPass)
         && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
     {
-        for (int s = 0; s < chunkLength; ++s)
-        {
-            delayed[s] = dry[slot];
-            dry[slot] = x[s];
-            if (++slot == length)
-                slot = 0;
-        }
+        delayThrough (dry, length, slot, x, delayed, chunkLength);
         if (first)
             for (auto* m : { &d.gatedPeak, &d.detection, &d.band[TransientDetector::low], &d.band[TransientDetector::mid],
                              &d.band[TransientDetector::high] })
                 std::fill_n (m->begin(), chunkLength, 0.0f);
         return;
     }
+
+    delayThrough (dry, length, slot, x, delayed, chunkLength);
 
     // The three sections that split the detection signal into the bands run
     // side by side in lanes: low-pass (low), high-pass (mid), high-pass (high).
@@ -169,11 +180,6 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         const auto low = bands[0];
         const auto mid = midBandLowPass.process (bands[1]);
         const auto high = bands[2];
-
-        delayed[i] = dry[slot];
-        dry[slot] = x[i];
-        if (++slot == length)
-            slot = 0;
 
         auto keepLargest = [first, i] (ChunkValues& m, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
         keepLargest (d.gatedPeak, gated);
