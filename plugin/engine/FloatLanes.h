@@ -69,6 +69,24 @@ struct LaneOps<FloatLanes>
 {
     static FloatLanes all (float v) noexcept             { return lanes (v); }
     static FloatLanes load (const float* p) noexcept     { return loadLanes (p); }
+
+    // Four samples' band lanes (low, mid, high, idle each) turned into a
+    // low, a mid and a high lane of the four samples.
+    static void loadBands (const FloatLanes* perSample, FloatLanes (&bands)[3]) noexcept
+    {
+       #if defined(__SSE__)
+        const auto r0 = (__m128) perSample[0], r1 = (__m128) perSample[1], r2 = (__m128) perSample[2], r3 = (__m128) perSample[3];
+        const auto lowMid01 = _mm_unpacklo_ps (r0, r1), lowMid23 = _mm_unpacklo_ps (r2, r3);
+        const auto high01 = _mm_unpackhi_ps (r0, r1), high23 = _mm_unpackhi_ps (r2, r3);
+        bands[0] = (FloatLanes) _mm_movelh_ps (lowMid01, lowMid23);
+        bands[1] = (FloatLanes) _mm_movehl_ps (lowMid23, lowMid01);
+        bands[2] = (FloatLanes) _mm_movelh_ps (high01, high23);
+       #else
+        for (int band = 0; band < 3; ++band)
+            for (int s = 0; s < 4; ++s)
+                bands[band][s] = perSample[s][band];
+       #endif
+    }
 };
 
 // Four lanes that each hold 0 to 255, into four consecutive bytes.

@@ -92,9 +92,10 @@ struct FeatureChunk
     alignas (16) ChunkValues hitStrength {}, balancedLevel {}, keyLevelFast {}, keyLevelSlow {};
     std::array<uint8_t, detectorChunkCapacity> quiet {}, flags {}, strong {};
 
-    // Between the stages: the band followers' values, per band, and the
-    // feed-forward arithmetic's results.
-    alignas (16) std::array<ChunkValues, 3> bandFast {}, bandSlow {}, bandRise {}, powerRiseFast {}, powerRiseSlow {};
+    // Between the stages: the band followers' values, per sample as the
+    // loop leaves them (the three bands in lanes), and the feed-forward
+    // arithmetic's results, per band.
+    std::array<FloatLanes, detectorChunkCapacity> bandFast {}, bandSlow {}, bandRise {}, powerRiseFast {}, powerRiseSlow {};
     alignas (16) std::array<ChunkValues, 3> bandRatio {}, bandScore {};
     alignas (16) ChunkValues level {}, excitation {}, strength {}, scoreFast {}, scoreSlow {};
 };

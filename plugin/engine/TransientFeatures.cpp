@@ -96,15 +96,11 @@ forcedinline void TransientDetector::followBands (const DetectionChunk& in, int 
         b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
         b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
 
-        for (int band = low; band <= high; ++band)
-        {
-            const auto k = (size_t) band;
-            f.bandFast[k][i] = b.bandFast[band];
-            f.bandSlow[k][i] = b.bandSlow[band];
-            f.bandRise[k][i] = b.bandRise[band];
-            f.powerRiseFast[k][i] = b.bandPowerRiseFast[band];
-            f.powerRiseSlow[k][i] = b.bandPowerRiseSlow[band];
-        }
+        f.bandFast[i] = b.bandFast;
+        f.bandSlow[i] = b.bandSlow;
+        f.bandRise[i] = b.bandRise;
+        f.powerRiseFast[i] = b.bandPowerRiseFast;
+        f.powerRiseSlow[i] = b.bandPowerRiseSlow;
     }
     bands = b;
 }
@@ -121,27 +117,32 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int l
     for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
-        Lanes slow[3], ratio[3], score[3], rise[3];
+        Lanes fast[3], slow[3], bandRise[3], powerRiseFast[3], powerRiseSlow[3];
+        L::loadBands (&f.bandFast[i], fast);
+        L::loadBands (&f.bandSlow[i], slow);
+        L::loadBands (&f.bandRise[i], bandRise);
+        L::loadBands (&f.powerRiseFast[i], powerRiseFast);
+        L::loadBands (&f.powerRiseSlow[i], powerRiseSlow);
+
+        Lanes ratio[3], score[3], rise[3];
         Mask flagged[3], strongBand {};
         for (int band = low; band <= high; ++band)
         {
             const auto k = (size_t) band;
-            const auto fast = L::load (&f.bandFast[k][i]);
-            slow[k] = L::load (&f.bandSlow[k][i]);
-            ratio[k] = lanesMin (lanesSqrt (lanesMax (L::load (&f.powerRiseFast[k][i]) - L::all (0.6f) * L::load (&f.powerRiseSlow[k][i]), zero))
+            ratio[k] = lanesMin (lanesSqrt (lanesMax (powerRiseFast[k] - L::all (0.6f) * powerRiseSlow[k], zero))
                                      / lanesMax (L::all (0.6f) * slow[k], L::all (divisionFloor)),
                                  L::all (6.0f));
-            score[k] = lanesClamp (L::all (0.45f) * lanesClamp (fast / lanesMax (slow[k], L::all (minus68Db)) - L::all (1.0f), 0.0f, 6.0f)
+            score[k] = lanesClamp (L::all (0.45f) * lanesClamp (fast[k] / lanesMax (slow[k], L::all (minus68Db)) - L::all (1.0f), 0.0f, 6.0f)
                                        + L::all (0.7f) * ratio[k],
                                    0.0f, 6.0f);
-            rise[k] = lanesMax (lanesMax (L::load (&f.bandRise[k][i]), zero) / lanesMax (slow[k], L::all (divisionFloor)),
+            rise[k] = lanesMax (lanesMax (bandRise[k], zero) / lanesMax (slow[k], L::all (divisionFloor)),
                                 L::all (0.18f) * ratio[k]);
             storeLanes (&f.bandRatio[k][i], ratio[k]);
             storeLanes (&f.bandScore[k][i], score[k]);
 
             // The onset event's band flags: a band rising with a score of
             // 0.115 flags it, with 0.24 the hit counts as strong.
-            const auto rising = fast > slow[k];
+            const auto rising = fast[k] > slow[k];
             flagged[k] = rising & (score[k] >= L::all (0.115f));
             strongBand = strongBand | (rising & (score[k] >= L::all (0.24f)));
         }

@@ -43,6 +43,21 @@ struct LaneOps<WideLanes>
         __builtin_memcpy (&v, p, sizeof (v));
         return v;
     }
+
+    // As the four-lane loadBands, eight samples: samples s and s + 4 share a
+    // register, so that one four-by-four transpose in each half serves both.
+    VEMBRIK_WIDE_TARGET static void loadBands (const FloatLanes* perSample, WideLanes (&bands)[3]) noexcept
+    {
+        __m256 r[4];
+        for (int s = 0; s < 4; ++s)
+            r[s] = _mm256_insertf128_ps (_mm256_castps128_ps256 ((__m128) perSample[s]), (__m128) perSample[s + 4], 1);
+        const auto r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
+        const auto lowMid01 = _mm256_unpacklo_ps (r0, r1), lowMid23 = _mm256_unpacklo_ps (r2, r3);
+        const auto high01 = _mm256_unpackhi_ps (r0, r1), high23 = _mm256_unpackhi_ps (r2, r3);
+        bands[0] = (WideLanes) _mm256_shuffle_ps (lowMid01, lowMid23, _MM_SHUFFLE (1, 0, 1, 0));
+        bands[1] = (WideLanes) _mm256_shuffle_ps (lowMid01, lowMid23, _MM_SHUFFLE (3, 2, 3, 2));
+        bands[2] = (WideLanes) _mm256_shuffle_ps (high01, high23, _MM_SHUFFLE (1, 0, 1, 0));
+    }
 };
 
 VEMBRIK_WIDE_TARGET inline void storeLanes (float* p, WideLanes v) noexcept  { __builtin_memcpy (p, &v, sizeof (v)); }
