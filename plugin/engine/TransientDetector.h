@@ -257,10 +257,22 @@ private:
     bool restsThroughChunk (const DetectionChunk& input, int length) const noexcept;
     void restThroughChunk (int length, FeatureChunk& f) const noexcept;
     void snapFeatures (const DetectionChunk& input, float keyWeighted) noexcept;
-    void followBands (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
-    template <typename Lanes> void scoreBands (const DetectionChunk& input, int length, FeatureChunk& f) const noexcept;
-    template <typename Lanes> void strengthOfChunk (int length, FeatureChunk& f) const noexcept;
-    void followScores (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    // The score followers' loop: the followers, four of them side by side in
+    // lanes (the score's fast and slow ones, towards S, and the key level's,
+    // towards K), and the key's reference.
+    struct ScoreLoop
+    {
+        ScoreFollowers followers;
+        FloatLanes fourFollowers, rise, fall;
+        float keyReference;
+        bool followReference;
+    };
+
+    template <typename Lanes> void followAndScore (const DetectionChunk& input, int length, FeatureChunk& f) noexcept;
+    void followBandsAt (Bands& b, const DetectionChunk& input, size_t i, FeatureChunk& f) const noexcept;
+    template <typename Lanes> void scoreBands (const DetectionChunk& input, int from, int to, FeatureChunk& f) const noexcept;
+    template <typename Lanes> void strengthOfChunk (int from, int to, FeatureChunk& f) const noexcept;
+    void followScoresAt (ScoreLoop& loop, const DetectionChunk& input, size_t i, FeatureChunk& f) const noexcept;
     template <typename Lanes> void noveltyOfChunk (int length, FeatureChunk& f) noexcept;
     void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;
 

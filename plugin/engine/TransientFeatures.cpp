@@ -75,46 +75,39 @@ forcedinline void TransientDetector::snapFeatures (const DetectionChunk& in, flo
     keySnap = false;
 }
 
-// The band followers, the three bands in lanes, sample by sample.
-forcedinline void TransientDetector::followBands (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+// The band followers of one sample, the three bands in lanes.
+forcedinline void TransientDetector::followBandsAt (Bands& b, const DetectionChunk& in, size_t i, FeatureChunk& f) const noexcept
 {
-    auto b = bands;
-    const auto powerCoefficient = lanes (tc.bandPower);
-    for (int s = 0; s < length; ++s)
-    {
-        const auto i = (size_t) s;
-        const FloatLanes levels { in.band[low][i], in.band[mid][i], in.band[high][i], 0.0f };
+    const FloatLanes levels { in.band[low][i], in.band[mid][i], in.band[high][i], 0.0f };
 
-        const auto previousFast = b.bandFast;
-        b.bandFast = followLanes (b.bandFast, levels, tc.bandFast.rise, tc.bandFast.fall);
-        b.bandRise = b.bandFast - previousFast;
-        b.bandSlow = followLanes (b.bandSlow, levels, tc.bandSlow.rise, tc.bandSlow.fall);
+    const auto previousFast = b.bandFast;
+    b.bandFast = followLanes (b.bandFast, levels, tc.bandFast.rise, tc.bandFast.fall);
+    b.bandRise = b.bandFast - previousFast;
+    b.bandSlow = followLanes (b.bandSlow, levels, tc.bandSlow.rise, tc.bandSlow.fall);
 
-        const auto previousPower = b.bandPower;
-        b.bandPower = b.bandPower + powerCoefficient * (levels * levels - b.bandPower);
-        const auto powerRise = lanesMax (b.bandPower - previousPower, lanes (0.0f));
-        b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
-        b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
+    const auto previousPower = b.bandPower;
+    b.bandPower = b.bandPower + lanes (tc.bandPower) * (levels * levels - b.bandPower);
+    const auto powerRise = lanesMax (b.bandPower - previousPower, lanes (0.0f));
+    b.bandPowerRiseFast = followLanes (b.bandPowerRiseFast, powerRise, tc.bandPowerRiseFast.rise, tc.bandPowerRiseFast.fall);
+    b.bandPowerRiseSlow = followLanes (b.bandPowerRiseSlow, powerRise, tc.bandPowerRiseSlow.rise, tc.bandPowerRiseSlow.fall);
 
-        f.bandFast[i] = b.bandFast;
-        f.bandSlow[i] = b.bandSlow;
-        f.bandRise[i] = b.bandRise;
-        f.powerRiseFast[i] = b.bandPowerRiseFast;
-        f.powerRiseSlow[i] = b.bandPowerRiseSlow;
-    }
-    bands = b;
+    f.bandFast[i] = b.bandFast;
+    f.bandSlow[i] = b.bandSlow;
+    f.bandRise[i] = b.bandRise;
+    f.powerRiseFast[i] = b.bandPowerRiseFast;
+    f.powerRiseSlow[i] = b.bandPowerRiseSlow;
 }
 
 // Per sample, from the followers: the bands' ratios and scores, the score S,
 // the rise terms A and B, the balanced level and the excitation E; the band
 // flags of the onset event.
 template <typename Lanes>
-forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int length, FeatureChunk& f) const noexcept
+forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int from, int to, FeatureChunk& f) const noexcept
 {
     using L = LaneOps<Lanes>;
     using Mask = decltype (Lanes {} < Lanes {});
     const auto zero = L::all (0.0f);
-    for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
+    for (int step = from; step < laneSteps<Lanes> (to); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
         Lanes fast[3], slow[3], bandRise[3], powerRiseFast[3], powerRiseSlow[3];
@@ -174,27 +167,27 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int l
 
 // strength = clamp(clamp(1.05 · lev, 0, 1) · (0.2 + 1.2 · clamp(1 − e^(−0.42·E), 0, 1)), 0, 1).
 template <typename Lanes>
-forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& f) const noexcept
+forcedinline void TransientDetector::strengthOfChunk (int from, int to, FeatureChunk& f) const noexcept
 {
     using L = LaneOps<Lanes>;
     // e^(−0.42·E) in place of E; at E = 0 (most of silence) it is exactly 1,
     // which the library's expf returns too.
     if (wideExponential)
     {
-        for (int s = 0; s < length; ++s)
+        for (int s = from; s < to; ++s)
             f.excitation[(size_t) s] *= -0.42f;
-        wideExponentials (f.excitation.data(), length);
+        wideExponentials (f.excitation.data() + from, to - from);
     }
     else
     {
-        for (int s = 0; s < length; ++s)
+        for (int s = from; s < to; ++s)
         {
             auto& e = f.excitation[(size_t) s];
             e = e == 0.0f ? 1.0f : std::exp (-0.42f * e);
         }
     }
 
-    for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
+    for (int step = from; step < laneSteps<Lanes> (to); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
         const auto decay = L::load (&f.excitation[i]);
@@ -205,49 +198,87 @@ forcedinline void TransientDetector::strengthOfChunk (int length, FeatureChunk& 
     }
 }
 
-// The followers of the score, the strength and the levels, sample by sample.
-forcedinline void TransientDetector::followScores (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+// The followers of the score, the strength and the levels, one sample.
+forcedinline void TransientDetector::followScoresAt (ScoreLoop& loop, const DetectionChunk& in, size_t i, FeatureChunk& f) const noexcept
 {
-    auto v = scores;
-    auto keyReference = key.keyReference;
-    const bool followReference = in.keyReferenceInFeatures;
+    auto& v = loop.followers;
+    const auto S = f.score[i];
+    const auto K = in.keyWeighted[i];
+    loop.fourFollowers = followLanes (loop.fourFollowers, FloatLanes { S, S, K, K }, loop.rise, loop.fall);
 
-    // Four of the followers side by side, each lane its own: the score's fast
-    // and slow ones, towards S, and the key level's, towards K.
-    FloatLanes fourFollowers { v.scoreFast, v.scoreSlow, v.keyLevelFast, v.keyLevelSlow };
-    const FloatLanes rise { tc.scoreFast.rise, tc.scoreSlow.rise, tc.keyLevelFast.rise, tc.keyLevelSlow.rise };
-    const FloatLanes fall { tc.scoreFast.fall, tc.scoreSlow.fall, tc.keyLevelFast.fall, tc.keyLevelSlow.fall };
+    const auto strength = f.strength[i];
+    v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
+    v.hitStrength = std::clamp (v.hitStrength, 0.0f, 1.0f);
 
-    for (int s = 0; s < length; ++s)
+    v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
+    if (loop.followReference)
+        loop.keyReference = followKeyReference (loop.keyReference, K);
+
+    f.scoreFast[i] = loop.fourFollowers[0];
+    f.scoreSlow[i] = loop.fourFollowers[1];
+    f.keyLevelFast[i] = loop.fourFollowers[2];
+    f.keyLevelSlow[i] = loop.fourFollowers[3];
+    f.hitStrength[i] = v.hitStrength;
+    f.balancedLevel[i] = v.balancedLevelEnvelope;
+}
+
+// The band followers and the score followers are each a chain from one
+// sample to the next that no lane can shorten. They run a stretch apart in
+// one loop, so that the processor works on both chains at once: the score
+// followers of a stretch beside the band followers of the next; the
+// feed-forward arithmetic of a stretch (band scores, S, the strength) runs in
+// lanes between the two.
+template <typename Lanes>
+forcedinline void TransientDetector::followAndScore (const DetectionChunk& in, int length, FeatureChunk& f) noexcept
+{
+    constexpr int stretch = 64;
+    static_assert (stretch % 8 == 0 && detectorChunkCapacity % stretch == 0);
+    // No lambda here that works on lanes: it would lose the AVX2 target.
+    const auto endOf = [length] (int from) { return std::min (from + stretch, length); };
+
+    auto b = bands;
+    const auto& v = scores;
+    ScoreLoop loop { v, { v.scoreFast, v.scoreSlow, v.keyLevelFast, v.keyLevelSlow },
+                     { tc.scoreFast.rise, tc.scoreSlow.rise, tc.keyLevelFast.rise, tc.keyLevelSlow.rise },
+                     { tc.scoreFast.fall, tc.scoreSlow.fall, tc.keyLevelFast.fall, tc.keyLevelSlow.fall },
+                     key.keyReference, in.keyReferenceInFeatures };
+
+    for (int s = 0; s < endOf (0); ++s)
+        followBandsAt (b, in, (size_t) s, f);
+    scoreBands<Lanes> (in, 0, endOf (0), f);
+    strengthOfChunk<Lanes> (0, endOf (0), f);
+
+    for (int from = 0; from < length; from += stretch)
     {
-        const auto i = (size_t) s;
-        const auto S = f.score[i];
-        const auto K = in.keyWeighted[i];
-        fourFollowers = followLanes (fourFollowers, FloatLanes { S, S, K, K }, rise, fall);
-
-        const auto strength = f.strength[i];
-        v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
-        v.hitStrength = std::clamp (v.hitStrength, 0.0f, 1.0f);
-
-        v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
-        if (followReference)
-            keyReference = followKeyReference (keyReference, K);
-
-        f.scoreFast[i] = fourFollowers[0];
-        f.scoreSlow[i] = fourFollowers[1];
-        f.keyLevelFast[i] = fourFollowers[2];
-        f.keyLevelSlow[i] = fourFollowers[3];
-        f.hitStrength[i] = v.hitStrength;
-        f.balancedLevel[i] = v.balancedLevelEnvelope;
+        const auto next = from + stretch;
+        int s = from;
+        for (int t = next; t < endOf (next); ++s, ++t)
+        {
+            followBandsAt (b, in, (size_t) t, f);
+            followScoresAt (loop, in, (size_t) s, f);
+        }
+        for (; s < endOf (from); ++s)
+            followScoresAt (loop, in, (size_t) s, f);
+        if (next < length)
+        {
+            scoreBands<Lanes> (in, next, endOf (next), f);
+            strengthOfChunk<Lanes> (next, endOf (next), f);
+        }
     }
 
+    bands = b;
     const auto last = (size_t) (length - 1);
-    v.scoreFast = f.scoreFast[last];
-    v.scoreSlow = f.scoreSlow[last];
-    v.keyLevelFast = f.keyLevelFast[last];
-    v.keyLevelSlow = f.keyLevelSlow[last];
-    scores = v;
-    key.keyReference = keyReference;
+    for (int band = low; band <= high; ++band)
+    {
+        bands.bandRatio[band] = f.bandRatio[(size_t) band][last];
+        bands.score[band] = f.bandScore[(size_t) band][last];
+    }
+    scores = loop.followers;
+    scores.scoreFast = f.scoreFast[last];
+    scores.scoreSlow = f.scoreSlow[last];
+    scores.keyLevelFast = f.keyLevelFast[last];
+    scores.keyLevelSlow = f.keyLevelSlow[last];
+    key.keyReference = loop.keyReference;
 }
 
 // The novelty (how far the fast score follower stands above the slow one),
@@ -302,18 +333,7 @@ forcedinline void TransientDetector::featureStages (const DetectionChunk& in, in
     if (keySnap)
         snapFeatures (in, in.keyWeighted[0]);
 
-    followBands (in, length, f);
-    scoreBands<Lanes> (in, length, f);
-
-    const auto last = (size_t) (length - 1);
-    for (int band = low; band <= high; ++band)
-    {
-        bands.bandRatio[band] = f.bandRatio[(size_t) band][last];
-        bands.score[band] = f.bandScore[(size_t) band][last];
-    }
-
-    strengthOfChunk<Lanes> (length, f);
-    followScores (in, length, f);
+    followAndScore<Lanes> (in, length, f);
     noveltyOfChunk<Lanes> (length, f);
 }
 
