@@ -161,7 +161,8 @@ private:
     void roadOfChunkBaseline (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
-    void readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void readInput (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    void gateChunk (int chunkLength) noexcept;
     void filterAndDelay (const BlockChannels& io, int chunkLength) noexcept;
     void keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept;
     void filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept;

@@ -66,25 +66,51 @@ namespace
     }
 }
 
-// The input's peak per sample and the gate's gain g.
-forcedinline void TriggerEngine::readInputAndGate (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+// The input, read once: each channel with non-finite samples as silence, and
+// the peak over the channels per sample. With one channel the second reads as
+// silence, which is never the larger; each case is its own loop, in lanes.
+forcedinline void TriggerEngine::readInput (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
+{
+    auto& f = chunk.front;
+    const auto* in0 = io.input[0] + chunkStart;
+    if (io.input[1] == nullptr)
+    {
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            const auto i = (size_t) s;
+            const auto x0 = finiteOrSilence (in0[s]);
+            f.x[0][i] = x0;
+            f.x[1][i] = 0.0f;
+            f.inputPeak[i] = std::abs (x0);
+            f.signedPeak[i] = x0;
+        }
+    }
+    else
+    {
+        const auto* in1 = io.input[1] + chunkStart;
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            const auto i = (size_t) s;
+            const auto x0 = finiteOrSilence (in0[s]), x1 = finiteOrSilence (in1[s]);
+            f.x[0][i] = x0;
+            f.x[1][i] = x1;
+            f.inputPeak[i] = std::max (std::abs (x0), std::abs (x1));
+            f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
+        }
+    }
+    // The peaks are magnitudes already, and finite.
+    peaks.input = largestMagnitude (f.inputPeak.data(), f.inputPeak.data(), chunkLength, peaks.input);
+}
+
+// The gate's gain g per sample, from the input's peak.
+forcedinline void TriggerEngine::gateChunk (int chunkLength) noexcept
 {
     auto& f = chunk.front;
     auto gate = detector.gate;
     for (int s = 0; s < chunkLength; ++s)
     {
         const auto i = (size_t) s;
-        const auto n = chunkStart + s;
-        const auto x0 = finiteOrSilence (io.input[0][n]);
-        const auto x1 = io.input[1] != nullptr ? finiteOrSilence (io.input[1][n]) : 0.0f;
-        const auto peak = std::max (std::abs (x0), std::abs (x1));
-        f.x[0][i] = x0;
-        f.x[1][i] = x1;
-        f.inputPeak[i] = peak;
-        f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
-        peaks.input = std::max (peaks.input, peak);
-
-        f.gate[i] = detector.gateSample (gate, peak);
+        f.gate[i] = detector.gateSample (gate, f.inputPeak[i]);
         f.attackEnvelope[i] = gate.gateEnvelopeAttack;
         f.bodyEnvelope[i] = gate.gateEnvelopeBody;
     }
@@ -201,7 +227,8 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
 
 forcedinline void TriggerEngine::frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
-    readInputAndGate (io, chunkStart, chunkLength, peaks);
+    readInput (io, chunkStart, chunkLength, peaks);
+    gateChunk (chunkLength);
     filterAndDelay (io, chunkLength);
     keyChunk (io, chunkStart, chunkLength);
 }
