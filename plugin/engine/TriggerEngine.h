@@ -130,6 +130,8 @@ private:
         alignas (16) ChunkValues signedPeak {};         // the x of largest magnitude, sign kept
         alignas (16) ChunkValues gate {};               // the gate's gain g
         alignas (16) ChunkValues attackEnvelope {}, bodyEnvelope {};   // the gate's e2 and e3, for the analysis feed
+        // One channel's detection path on the AVX2 path, before the maxima over the channels.
+        alignas (16) ChunkValues gated {}, detection {}, low {}, mid {}, high {};
     };
 
     struct BlockPeaks

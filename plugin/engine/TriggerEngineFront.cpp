@@ -4,6 +4,7 @@
 // on what the rest of the road does within the chunk, so running these
 // stages ahead of it gives every sample the values it had one sample at a time.
 #include "engine/TriggerEngine.h"
+#include "engine/SectionWavefront.h"
 #include "engine/WideInstructions.h"
 
 #include <algorithm>
@@ -193,29 +194,62 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
 
     delayThrough (dry, length, slot, x, delayed, chunkLength);
 
-    // The three sections that split the detection signal into the bands run
-    // side by side in lanes: low-pass (low), high-pass (mid), high-pass (high).
-    BandSplit split { lowBandLowPass, midBandHighPass, highBandHighPass };
-
-    for (int s = 0; s < chunkLength; ++s)
+    auto keepLargest = [first] (ChunkValues& m, size_t i, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
+    if (wideInstructions)
     {
-        const auto i = (size_t) s;
-        const auto gated = front.gate[i] * x[i];
-        const auto c = rumbleHighPass.process (inputLowPass.process (inputHighPass.process (gated)));
-        const auto bands = split.process (c);
-        const auto low = bands[0];
-        const auto mid = midBandLowPass.process (bands[1]);
-        const auto high = bands[2];
+        // All seven sections a sample apart in the lanes of one vector.
+        using W = SectionWavefront;
+        W wave;
+        wave.take (W::inputHighPass, inputHighPass);
+        wave.take (W::inputLowPass, inputLowPass);
+        wave.take (W::rumbleHighPass, rumbleHighPass);
+        wave.take (W::lowBandLowPass, lowBandLowPass);
+        wave.take (W::midBandHighPass, midBandHighPass);
+        wave.take (W::highBandHighPass, highBandHighPass);
+        wave.take (W::midBandLowPass, midBandLowPass);
+        for (int s = 0; s < chunkLength; ++s)
+            front.gated[(size_t) s] = front.gate[(size_t) s] * x[s];
+        wave.run (front.gated.data(), chunkLength, front.detection.data(), front.low.data(), front.mid.data(), front.high.data());
+        wave.keep (W::inputHighPass, inputHighPass);
+        wave.keep (W::inputLowPass, inputLowPass);
+        wave.keep (W::rumbleHighPass, rumbleHighPass);
+        wave.keep (W::lowBandLowPass, lowBandLowPass);
+        wave.keep (W::midBandHighPass, midBandHighPass);
+        wave.keep (W::highBandHighPass, highBandHighPass);
+        wave.keep (W::midBandLowPass, midBandLowPass);
 
-        auto keepLargest = [first, i] (ChunkValues& m, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
-        keepLargest (d.gatedPeak, gated);
-        keepLargest (d.detection, c);
-        keepLargest (d.band[TransientDetector::low], low);
-        keepLargest (d.band[TransientDetector::mid], mid);
-        keepLargest (d.band[TransientDetector::high], high);
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            const auto i = (size_t) s;
+            keepLargest (d.gatedPeak, i, front.gated[i]);
+            keepLargest (d.detection, i, front.detection[i]);
+            keepLargest (d.band[TransientDetector::low], i, front.low[i]);
+            keepLargest (d.band[TransientDetector::mid], i, front.mid[i]);
+            keepLargest (d.band[TransientDetector::high], i, front.high[i]);
+        }
+    }
+    else
+    {
+        // The three sections that split the detection signal into the bands
+        // run side by side in lanes: low-pass (low), high-pass (mid), high-pass (high).
+        BandSplit split { lowBandLowPass, midBandHighPass, highBandHighPass };
+        for (int s = 0; s < chunkLength; ++s)
+        {
+            const auto i = (size_t) s;
+            const auto gated = front.gate[i] * x[i];
+            const auto c = rumbleHighPass.process (inputLowPass.process (inputHighPass.process (gated)));
+            const auto bands = split.process (c);
+            const auto mid = midBandLowPass.process (bands[1]);
+
+            keepLargest (d.gatedPeak, i, gated);
+            keepLargest (d.detection, i, c);
+            keepLargest (d.band[TransientDetector::low], i, bands[0]);
+            keepLargest (d.band[TransientDetector::mid], i, mid);
+            keepLargest (d.band[TransientDetector::high], i, bands[2]);
+        }
+        split.keep (lowBandLowPass, midBandHighPass, highBandHighPass);
     }
 
-    split.keep (lowBandLowPass, midBandHighPass, highBandHighPass);
     fb.inputHighPass.keep (channel, inputHighPass);
     fb.inputLowPass.keep (channel, inputLowPass);
     fb.rumbleHighPass.keep (channel, rumbleHighPass);
