@@ -225,14 +225,23 @@ float TriggerEngine::largestMagnitude (const float* left, const float* right, in
 {
     const auto signBit = (LaneMask) lanes (-0.0f);
     auto magnitude = [signBit] (FloatLanes v) { return (FloatLanes) ((LaneMask) v & ~signBit); };
-    auto largest = lanes (start);
+    // Four running maxima, so that each waits only on its own.
+    FloatLanes largest[4] = { lanes (start), lanes (start), lanes (start), lanes (start) };
     int s = 0;
+    for (; s + 8 <= length; s += 8)
+    {
+        largest[0] = lanesMax (largest[0], magnitude (loadLanes (left + s)));
+        largest[1] = lanesMax (largest[1], magnitude (loadLanes (right + s)));
+        largest[2] = lanesMax (largest[2], magnitude (loadLanes (left + s + 4)));
+        largest[3] = lanesMax (largest[3], magnitude (loadLanes (right + s + 4)));
+    }
     for (; s + 4 <= length; s += 4)
     {
-        largest = lanesMax (largest, magnitude (loadLanes (left + s)));
-        largest = lanesMax (largest, magnitude (loadLanes (right + s)));
+        largest[0] = lanesMax (largest[0], magnitude (loadLanes (left + s)));
+        largest[1] = lanesMax (largest[1], magnitude (loadLanes (right + s)));
     }
-    auto result = std::max ({ largest[0], largest[1], largest[2], largest[3] });
+    const auto all = lanesMax (lanesMax (largest[0], largest[1]), lanesMax (largest[2], largest[3]));
+    auto result = std::max ({ all[0], all[1], all[2], all[3] });
     for (; s < length; ++s)
         result = std::max ({ result, std::abs (left[s]), std::abs (right[s]) });
     return result;

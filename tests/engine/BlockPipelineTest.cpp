@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vembrik;
 using namespace vembrik::testing;
@@ -67,6 +68,39 @@ TEST (BlockPipeline, DryPathMixAndOutputGain)
                     ++wrong;
             }
         EXPECT_EQ (wrong, 0) << c.rate << " Hz, " << c.channels << " ch, mix " << c.mix << ", " << c.outputDb << " dB";
+    }
+}
+
+// With a window open, the meters show each block's largest magnitude in and
+// out: the peak may be negative, on either channel, anywhere in the block
+// (in the second chunk, past its last whole step of lanes too), and a
+// non-finite sample counts as the silence it is heard as.
+TEST (BlockPipeline, MetersShowTheBlocksLargestMagnitudeInAndOut)
+{
+    struct Case { int channel, at; float value; };
+    const Case peaks[] = { { 0, 100, -0.75f }, { 1, 300, 0.5f }, { 1, 299, -0.8125f }, { 0, 2, 0.25f }, { 1, 260, 0.375f } };
+    for (const auto& peak : peaks)
+    {
+        EngineHarness h (48000.0, 2);
+        h.blockSize = 301;      // a chunk of 256 and one of 45
+        h.parameters[ParameterIndex::mix] = 0.0f;
+        h.engine.analysis.editorOpened();
+        const auto latency = h.engine.getHistoryLength();
+        const int blockStart = 8 * h.blockSize, blockEnd = 9 * h.blockSize;
+
+        juce::AudioBuffer<float> input (2, blockEnd);
+        input.clear();
+        for (int i = 0; i < blockEnd; ++i)
+            input.setSample (i % 2, i, 0.01f * (float) ((i % 7) - 3));
+        input.setSample (peak.channel, blockStart + peak.at, peak.value);
+        input.setSample (1 - peak.channel, blockStart + 17, std::numeric_limits<float>::quiet_NaN());
+        input.setSample (peak.channel, blockStart + 18, -std::numeric_limits<float>::infinity());
+        // What leaves the last block at mix 0: the input one latency earlier.
+        input.setSample (1 - peak.channel, blockStart - latency + peak.at, peak.value * 0.5f);
+
+        h.run (input);
+        EXPECT_EQ (h.engine.inputPeak.load(), std::abs (peak.value)) << peak.at;
+        EXPECT_EQ (h.engine.outputPeak.load(), std::abs (peak.value) * 0.5f) << peak.at;
     }
 }
 
