@@ -89,7 +89,11 @@ struct FeatureChunk
 {
     alignas (16) ChunkValues score {};           // S
     alignas (16) ChunkValues novelty {}, noveltyRise {};
-    alignas (16) ChunkValues hitStrength {}, balancedLevel {}, keyLevelFast {}, keyLevelSlow {};
+    alignas (16) ChunkValues hitStrength {}, balancedLevel {};
+    // Per sample as the followers' loop leaves them: the score's fast and
+    // slow followers and the key level's fast and slow ones, in lanes 0 to 3.
+    std::array<FloatLanes, detectorChunkCapacity> scoreAndKeyLevels {};
+    static constexpr int scoreFastLane = 0, scoreSlowLane = 1, keyLevelFastLane = 2, keyLevelSlowLane = 3;
     std::array<uint8_t, detectorChunkCapacity> quiet {}, flags {}, strong {};
 
     // Between the stages: the band followers' values, per sample as the
@@ -97,7 +101,7 @@ struct FeatureChunk
     // arithmetic's results, per band.
     std::array<FloatLanes, detectorChunkCapacity> bandFast {}, bandSlow {}, bandRise {}, powerRiseFast {}, powerRiseSlow {};
     alignas (16) std::array<ChunkValues, 3> bandRatio {}, bandScore {};
-    alignas (16) ChunkValues level {}, excitation {}, strength {}, scoreFast {}, scoreSlow {};
+    alignas (16) ChunkValues level {}, balancedTarget {}, excitation {}, strength {};
 };
 
 // One sample's view of a feature chunk, as the onset event reads it.

@@ -57,8 +57,9 @@ forcedinline bool TransientDetector::restsThroughChunk (const DetectionChunk& in
 forcedinline void TransientDetector::restThroughChunk (int length, FeatureChunk& f) const noexcept
 {
     const auto n = (size_t) length;
-    for (auto* values : { &f.score, &f.novelty, &f.noveltyRise, &f.hitStrength, &f.balancedLevel, &f.keyLevelFast, &f.keyLevelSlow })
+    for (auto* values : { &f.score, &f.novelty, &f.noveltyRise, &f.hitStrength, &f.balancedLevel })
         std::fill_n (values->begin(), n, 0.0f);
+    std::fill_n (f.scoreAndKeyLevels.begin(), n, FloatLanes {});
     std::fill_n (f.quiet.begin(), n, (uint8_t) 1);
     std::fill_n (f.flags.begin(), n, (uint8_t) 0);
     std::fill_n (f.strong.begin(), n, (uint8_t) 0);
@@ -99,8 +100,8 @@ forcedinline void TransientDetector::followBandsAt (Bands& b, const DetectionChu
 }
 
 // Per sample, from the followers: the bands' ratios and scores, the score S,
-// the rise terms A and B, the balanced level and the excitation E; the band
-// flags of the onset event.
+// the rise terms A and B, the balanced level (and the target of its follower,
+// clamp(2 · level, 0, 4)) and the excitation E; the band flags of the onset event.
 template <typename Lanes>
 forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int from, int to, FeatureChunk& f) const noexcept
 {
@@ -161,6 +162,7 @@ forcedinline void TransientDetector::scoreBands (const DetectionChunk& in, int f
 
         storeLanes (&f.score[i], S);
         storeLanes (&f.level[i], level);
+        storeLanes (&f.balancedTarget[i], lanesClamp (L::all (2.0f) * level, 0.0f, 4.0f));
         storeLanes (&f.excitation[i], E);
     }
 }
@@ -210,14 +212,11 @@ forcedinline void TransientDetector::followScoresAt (ScoreLoop& loop, const Dete
     v.hitStrength = strength > v.hitStrength ? strength : v.hitStrength + tc.hitStrengthFall * (strength - v.hitStrength);
     v.hitStrength = std::clamp (v.hitStrength, 0.0f, 1.0f);
 
-    v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, std::clamp (2.0f * f.level[i], 0.0f, 4.0f));
+    v.balancedLevelEnvelope = tc.balancedLevel.follow (v.balancedLevelEnvelope, f.balancedTarget[i]);
     if (loop.followReference)
         loop.keyReference = followKeyReference (loop.keyReference, K);
 
-    f.scoreFast[i] = loop.fourFollowers[0];
-    f.scoreSlow[i] = loop.fourFollowers[1];
-    f.keyLevelFast[i] = loop.fourFollowers[2];
-    f.keyLevelSlow[i] = loop.fourFollowers[3];
+    f.scoreAndKeyLevels[i] = loop.fourFollowers;
     f.hitStrength[i] = v.hitStrength;
     f.balancedLevel[i] = v.balancedLevelEnvelope;
 }
@@ -274,10 +273,11 @@ forcedinline void TransientDetector::followAndScore (const DetectionChunk& in, i
         bands.score[band] = f.bandScore[(size_t) band][last];
     }
     scores = loop.followers;
-    scores.scoreFast = f.scoreFast[last];
-    scores.scoreSlow = f.scoreSlow[last];
-    scores.keyLevelFast = f.keyLevelFast[last];
-    scores.keyLevelSlow = f.keyLevelSlow[last];
+    const auto& followers = f.scoreAndKeyLevels[last];
+    scores.scoreFast = followers[FeatureChunk::scoreFastLane];
+    scores.scoreSlow = followers[FeatureChunk::scoreSlowLane];
+    scores.keyLevelFast = followers[FeatureChunk::keyLevelFastLane];
+    scores.keyLevelSlow = followers[FeatureChunk::keyLevelSlowLane];
     key.keyReference = loop.keyReference;
 }
 
@@ -291,8 +291,10 @@ forcedinline void TransientDetector::noveltyOfChunk (int length, FeatureChunk& f
     for (int step = 0; step < laneSteps<Lanes> (length); step += laneWidth<Lanes>)
     {
         const auto i = (size_t) step;
-        const auto slow = L::load (&f.scoreSlow[i]);
-        const auto ratio = L::load (&f.scoreFast[i]) / lanesMax (slow, L::all (minus48Db));
+        Lanes followers[3];     // the score's fast and slow followers (and the key level's fast one)
+        L::loadBands (&f.scoreAndKeyLevels[i], followers);
+        const auto slow = followers[FeatureChunk::scoreSlowLane];
+        const auto ratio = followers[FeatureChunk::scoreFastLane] / lanesMax (slow, L::all (minus48Db));
         storeLanes (&f.novelty[i], lanesMax (ratio - L::all (1.0f), L::all (0.0f)));
         const auto quiet = (L::load (&f.score[i]) <= L::all (minus68Db)) | ((slow <= L::all (minus48Db)) & (ratio <= L::all (1.02f)));
         storeLaneBytes (&f.quiet[i], quiet & 1);

@@ -153,8 +153,10 @@ forcedinline void TriggerEngine::accumulateAnalysis (int s, int64_t engineTime) 
     const auto& dv = detector.blockValues();
     const auto& front = chunk.front;
     const auto& f = chunk.features;
+    const auto& followers = f.scoreAndKeyLevels[i];
     const AnalysisFeed::Sample sample { chunk.detection.keyed[i], f.hitStrength[i], hits.pendingPeak, f.balancedLevel[i],
-                                        f.keyLevelFast[i], f.keyLevelSlow[i], dv.effectiveThreshold,
+                                        followers[FeatureChunk::keyLevelFastLane], followers[FeatureChunk::keyLevelSlowLane],
+                                        dv.effectiveThreshold,
                                         std::min (f.score[i] / 6.0f, 1.0f), front.signedPeak[i],
                                         front.gate[i] * front.inputPeak[i], front.attackEnvelope[i], front.bodyEnvelope[i],
                                         hits.voiceStartedFlag, hits.lastTriggerTime };
