@@ -197,20 +197,22 @@ public:
     // The onset event and the emission for the current sample. Returns true
     // when a candidate was emitted (written into `emitted`); the caller then
     // publishes it on the link bus and hands it to the waiting hits.
-    bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const SampleFeatures& features,
+    bool onsetEventSample (int64_t engineTime, int64_t lastFiredOnsetTime, const FeatureChunk& chunkFeatures, int s,
                            const HistoryRings& history, OnsetCandidate& emitted) noexcept
     {
         // Most samples have no event, no marker and no start: nothing changes.
-        if (! eventActive && onsetMarker < 0 && ! startsEvent (features))
+        const auto i = (size_t) s;
+        if (! eventActive && onsetMarker < 0 && ! startsEvent (chunkFeatures.noveltyRise[i], chunkFeatures.score[i], chunkFeatures.strong[i] != 0))
             return false;
-        return updateOnsetEvent (engineTime, lastFiredOnsetTime, features, history, emitted);
+        return updateOnsetEvent (engineTime, lastFiredOnsetTime, SampleFeatures::at (chunkFeatures, s), history, emitted);
     }
 
     static constexpr float minimumNoveltyRise = 0.0025f;
-    static bool startsEvent (const SampleFeatures& f) noexcept
+    static bool startsEvent (float noveltyRise, float score, bool strong) noexcept
     {
-        return std::max (f.noveltyRise, 0.0f) >= minimumNoveltyRise && f.score >= 0.055f && f.strong;
+        return std::max (noveltyRise, 0.0f) >= minimumNoveltyRise && score >= 0.055f && strong;
     }
+    static bool startsEvent (const SampleFeatures& f) noexcept     { return startsEvent (f.noveltyRise, f.score, f.strong); }
 
     // The AVX2 build of the feature stages, and with it the eight-lane
     // exponential where the processor has FMA too; set by the engine at

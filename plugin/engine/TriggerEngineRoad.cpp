@@ -119,7 +119,7 @@ forcedinline void TriggerEngine::recordFeatures (int s) noexcept
 forcedinline void TriggerEngine::takeOnsetCandidate (int s, int64_t engineTime) noexcept
 {
     OnsetCandidate emitted;
-    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, SampleFeatures::at (chunk.features, s), history, emitted))
+    if (! detector.onsetEventSample (engineTime, lastFiredOnsetTime, chunk.features, s, history, emitted))
         return;
 
     const auto age = std::max<int64_t> (engineTime - emitted.time, 0);
