@@ -59,17 +59,10 @@ void TransientDetector::reset (Reset kind) noexcept
 }
 
 //==============================================================================
-void TransientDetector::pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept
+void TransientDetector::dropStaleCandidates (int64_t engineTime, const HistoryRings& history) noexcept
 {
-    const auto keepWithin = (int64_t) tc.peakAfterOnsetSamples + history.usableAge() + 1;
-
-    while (! onsetCandidates.isEmpty())
-    {
-        const auto& oldest = onsetCandidates.oldest();
-        if (oldest.time >= 0 && engineTime - oldest.time <= keepWithin)
-            return;
+    while (! onsetCandidates.isEmpty() && isStale (onsetCandidates.oldest(), engineTime, history))
         onsetCandidates.dropOldest();
-    }
 }
 
 //==============================================================================

@@ -171,7 +171,13 @@ public:
     }
     const DetectorBlockValues& blockValues() const noexcept { return block; }
 
-    void pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept;
+    // Drops the candidates too old to be refined; the oldest goes first, and
+    // on most samples it is still fresh.
+    void pruneCandidates (int64_t engineTime, const HistoryRings& history) noexcept
+    {
+        if (! onsetCandidates.isEmpty() && isStale (onsetCandidates.oldest(), engineTime, history))
+            dropStaleCandidates (engineTime, history);
+    }
     float gateSample (Gate& state, float inputPeak) const noexcept;
     float gateSample (float inputPeak) noexcept     { return gateSample (gate, inputPeak); }
     // `snap`: the first sample after a reset, when the envelope starts at the level.
@@ -281,6 +287,13 @@ private:
     void followScoresAt (ScoreLoop& loop, const DetectionChunk& input, size_t i, FeatureChunk& f) const noexcept;
     template <typename Lanes> void noveltyOfChunk (int length, FeatureChunk& f) noexcept;
     void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;
+
+    void dropStaleCandidates (int64_t engineTime, const HistoryRings& history) noexcept;
+    bool isStale (const OnsetCandidate& candidate, int64_t engineTime, const HistoryRings& history) const noexcept
+    {
+        const auto keepWithin = (int64_t) tc.peakAfterOnsetSamples + history.usableAge() + 1;
+        return candidate.time < 0 || engineTime - candidate.time > keepWithin;
+    }
 
     static constexpr float keyReferenceFloor = 0.0005f;
     static constexpr float logFloor = 1.0e-7f;                 // guards the gate's logarithms

@@ -68,8 +68,7 @@ VEMBRIK_WIDE_TARGET void TriggerEngine::roadOfChunkWide (const HostTransport& tr
 forcedinline void TriggerEngine::processSample (int s, int64_t engineTime) noexcept
 {
     restartPreviewWhenPublished();
-    if (! detector.onsetCandidates.isEmpty())
-        detector.pruneCandidates (engineTime, history);
+    detector.pruneCandidates (engineTime, history);
     tickRoundRobinTimeout();
 
     // The waiting hits grow, and the one that is due fires: bleed check,
