@@ -165,6 +165,7 @@ private:
     void roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void readInput (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
     void gateChunk (int chunkLength) noexcept;
+    float gateOneSample (TransientDetector::Gate& gate, size_t i) noexcept;
     void filterAndDelay (const BlockChannels& io, int chunkLength) noexcept;
     void keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept;
     void filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept;

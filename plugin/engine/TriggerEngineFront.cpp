@@ -103,18 +103,22 @@ forcedinline void TriggerEngine::readInput (const BlockChannels& io, int chunkSt
     peaks.input = largestMagnitude (f.inputPeak.data(), f.inputPeak.data(), chunkLength, peaks.input);
 }
 
-// The gate's gain g per sample, from the input's peak.
-forcedinline void TriggerEngine::gateChunk (int chunkLength) noexcept
+// The gate's gain g of sample i, from the input's peak.
+forcedinline float TriggerEngine::gateOneSample (TransientDetector::Gate& gate, size_t i) noexcept
 {
     auto& f = chunk.front;
+    const auto g = detector.gateSample (gate, f.inputPeak[i]);
+    f.gate[i] = g;
+    f.attackEnvelope[i] = gate.gateEnvelopeAttack;
+    f.bodyEnvelope[i] = gate.gateEnvelopeBody;
+    return g;
+}
+
+forcedinline void TriggerEngine::gateChunk (int chunkLength) noexcept
+{
     auto gate = detector.gate;
     for (int s = 0; s < chunkLength; ++s)
-    {
-        const auto i = (size_t) s;
-        f.gate[i] = detector.gateSample (gate, f.inputPeak[i]);
-        f.attackEnvelope[i] = gate.gateEnvelopeAttack;
-        f.bodyEnvelope[i] = gate.gateEnvelopeBody;
-    }
+        gateOneSample (gate, (size_t) s);
     detector.gate = gate;
 }
 
@@ -185,6 +189,8 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
     {
         delayThrough (dry, length, slot, x, delayed, chunkLength);
+        if (wideInstructions && first)
+            gateChunk (chunkLength);
         if (first)
             for (auto* m : { &d.gatedPeak, &d.detection, &d.band[TransientDetector::low], &d.band[TransientDetector::mid],
                              &d.band[TransientDetector::high] })
@@ -207,9 +213,31 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         wave.take (W::midBandHighPass, midBandHighPass);
         wave.take (W::highBandHighPass, highBandHighPass);
         wave.take (W::midBandLowPass, midBandLowPass);
-        for (int s = 0; s < chunkLength; ++s)
-            front.gated[(size_t) s] = front.gate[(size_t) s] * x[s];
-        wave.run (front.gated.data(), chunkLength, front.detection.data(), front.low.data(), front.mid.data(), front.high.data());
+        if (first)
+        {
+            // The gate runs here, one sample ahead of the sections' step that
+            // takes it in: the processor works on the gate's long sample while
+            // each step waits on the one before.
+            struct GateInTheLoop
+            {
+                TriggerEngine& engine;
+                TransientDetector::Gate gate;
+                const float* x;
+                forcedinline float gatedAt (int t) noexcept
+                {
+                    const auto i = (size_t) t;
+                    return engine.chunk.front.gated[i] = engine.gateOneSample (gate, i) * x[i];
+                }
+            } source { *this, detector.gate, x };
+            wave.runFrom (source, chunkLength, front.detection.data(), front.low.data(), front.mid.data(), front.high.data());
+            detector.gate = source.gate;
+        }
+        else
+        {
+            for (int s = 0; s < chunkLength; ++s)
+                front.gated[(size_t) s] = front.gate[(size_t) s] * x[s];
+            wave.run (front.gated.data(), chunkLength, front.detection.data(), front.low.data(), front.mid.data(), front.high.data());
+        }
         wave.keep (W::inputHighPass, inputHighPass);
         wave.keep (W::inputLowPass, inputLowPass);
         wave.keep (W::rumbleHighPass, rumbleHighPass);
@@ -262,7 +290,8 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
 forcedinline void TriggerEngine::frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
     readInput (io, chunkStart, chunkLength, peaks);
-    gateChunk (chunkLength);
+    if (! wideInstructions)
+        gateChunk (chunkLength);    // the AVX2 path gates in the first channel's filter loop
     filterAndDelay (io, chunkLength);
     keyChunk (io, chunkStart, chunkLength);
 }
