@@ -164,11 +164,12 @@ private:
     void roadOfChunkWide (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void roadSamples (const HostTransport& transport, int chunkStart, int chunkLength) noexcept;
     void readInput (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
+    bool gateRestsThroughChunk (int chunkLength) noexcept;
     void gateChunk (int chunkLength) noexcept;
     float gateOneSample (TransientDetector::Gate& gate, size_t i) noexcept;
-    void filterAndDelay (const BlockChannels& io, int chunkLength) noexcept;
+    void filterAndDelay (const BlockChannels& io, int chunkLength, bool gateInLoop) noexcept;
     void keyChunk (const BlockChannels& io, int chunkStart, int chunkLength) noexcept;
-    void filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept;
+    void filterChannel (const BlockChannels& io, int channel, int chunkLength, bool gateInLoop) noexcept;
     void processSample (int s, int64_t engineTime) noexcept;
     void restartPreviewWhenPublished() noexcept;
     void recordFeatures (int s) noexcept;

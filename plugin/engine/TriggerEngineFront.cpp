@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vembrik
 {
@@ -114,6 +115,25 @@ forcedinline float TriggerEngine::gateOneSample (TransientDetector::Gate& gate, 
     return g;
 }
 
+// Digital silence into a gate that has settled: a sample of silence leaves
+// every value of the gate as it was, so each sample of the chunk gives the
+// same gain and envelopes, which are written without running the gate.
+forcedinline bool TriggerEngine::gateRestsThroughChunk (int chunkLength) noexcept
+{
+    static_assert (sizeof (TransientDetector::Gate) == 14 * sizeof (float), "compared byte for byte: no padding");
+    auto& f = chunk.front;
+    if (! std::all_of (f.inputPeak.begin(), f.inputPeak.begin() + chunkLength, [] (float p) { return p == 0.0f; }))
+        return false;
+    auto next = detector.gate;
+    const auto g = detector.gateSample (next, 0.0f);
+    if (std::memcmp (&next, &detector.gate, sizeof (next)) != 0)
+        return false;
+    std::fill_n (f.gate.begin(), chunkLength, g);
+    std::fill_n (f.attackEnvelope.begin(), chunkLength, next.gateEnvelopeAttack);
+    std::fill_n (f.bodyEnvelope.begin(), chunkLength, next.gateEnvelopeBody);
+    return true;
+}
+
 forcedinline void TriggerEngine::gateChunk (int chunkLength) noexcept
 {
     auto gate = detector.gate;
@@ -154,16 +174,16 @@ forcedinline void TriggerEngine::keyChunk (const BlockChannels& io, int chunkSta
 // The detection path (gated, filtered, split into bands) and the dry delay
 // (raw); the detector receives the maxima over the channels, the first
 // channel's first.
-forcedinline void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength) noexcept
+forcedinline void TriggerEngine::filterAndDelay (const BlockChannels& io, int chunkLength, bool gateInLoop) noexcept
 {
     for (int channel = 0; channel < io.inputChannels; ++channel)
-        filterChannel (io, channel, chunkLength);
+        filterChannel (io, channel, chunkLength, gateInLoop && channel == 0);
 
     if (io.inputChannels == 1)
         std::copy_n (chunk.dryL.begin(), chunkLength, chunk.dryR.begin());
 }
 
-forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength) noexcept
+forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int channel, int chunkLength, bool gateInLoop) noexcept
 {
     auto& fb = filters;
     auto inputHighPass = fb.inputHighPass.section (channel), inputLowPass = fb.inputLowPass.section (channel);
@@ -189,7 +209,7 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
     {
         delayThrough (dry, length, slot, x, delayed, chunkLength);
-        if (wideInstructions && first)
+        if (gateInLoop)
             gateChunk (chunkLength);
         if (first)
             for (auto* m : { &d.gatedPeak, &d.detection, &d.band[TransientDetector::low], &d.band[TransientDetector::mid],
@@ -213,7 +233,7 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         wave.take (W::midBandHighPass, midBandHighPass);
         wave.take (W::highBandHighPass, highBandHighPass);
         wave.take (W::midBandLowPass, midBandLowPass);
-        if (first)
+        if (gateInLoop)
         {
             // The gate runs here, one sample ahead of the sections' step that
             // takes it in: the processor works on the gate's long sample while
@@ -290,9 +310,12 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
 forcedinline void TriggerEngine::frontStages (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept
 {
     readInput (io, chunkStart, chunkLength, peaks);
-    if (! wideInstructions)
-        gateChunk (chunkLength);    // the AVX2 path gates in the first channel's filter loop
-    filterAndDelay (io, chunkLength);
+    // The AVX2 path gates in the first channel's filter loop.
+    const bool gateRests = gateRestsThroughChunk (chunkLength);
+    const bool gateInLoop = wideInstructions && ! gateRests;
+    if (! gateRests && ! gateInLoop)
+        gateChunk (chunkLength);
+    filterAndDelay (io, chunkLength, gateInLoop);
     keyChunk (io, chunkStart, chunkLength);
 }
 
