@@ -34,6 +34,23 @@ struct SectionWavefront
     void take (Lane lane, const FilterPair::Section& section) noexcept;
     void keep (Lane lane, FilterPair::Section& section) const noexcept;
 
+    // All seven sections, in the lanes' order.
+    template <typename... Sections>
+    void takeInLaneOrder (const Sections&... sections) noexcept
+    {
+        static_assert (sizeof... (Sections) == midBandLowPass + 1);
+        int lane = 0;
+        (take ((Lane) lane++, sections), ...);
+    }
+
+    template <typename... Sections>
+    void keepInLaneOrder (Sections&... sections) const noexcept
+    {
+        static_assert (sizeof... (Sections) == midBandLowPass + 1);
+        int lane = 0;
+        (keep ((Lane) lane++, sections), ...);
+    }
+
     // The detection signal c (after the rumble filter) and the three bands of
     // `count` gated samples; only where wideInstructionsAvailable().
     void run (const float* gated, int count, float* detection, float* low, float* mid, float* high) noexcept;

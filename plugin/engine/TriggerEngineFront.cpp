@@ -224,15 +224,9 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
     if (wideInstructions)
     {
         // All seven sections a sample apart in the lanes of one vector.
-        using W = SectionWavefront;
-        W wave;
-        wave.take (W::inputHighPass, inputHighPass);
-        wave.take (W::inputLowPass, inputLowPass);
-        wave.take (W::rumbleHighPass, rumbleHighPass);
-        wave.take (W::lowBandLowPass, lowBandLowPass);
-        wave.take (W::midBandHighPass, midBandHighPass);
-        wave.take (W::highBandHighPass, highBandHighPass);
-        wave.take (W::midBandLowPass, midBandLowPass);
+        SectionWavefront wave;
+        wave.takeInLaneOrder (inputHighPass, inputLowPass, rumbleHighPass, lowBandLowPass, midBandHighPass, highBandHighPass,
+                              midBandLowPass);
         if (gateInLoop)
         {
             // The gate runs here, one sample ahead of the sections' step that
@@ -258,13 +252,8 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
                 front.gated[(size_t) s] = front.gate[(size_t) s] * x[s];
             wave.run (front.gated.data(), chunkLength, front.detection.data(), front.low.data(), front.mid.data(), front.high.data());
         }
-        wave.keep (W::inputHighPass, inputHighPass);
-        wave.keep (W::inputLowPass, inputLowPass);
-        wave.keep (W::rumbleHighPass, rumbleHighPass);
-        wave.keep (W::lowBandLowPass, lowBandLowPass);
-        wave.keep (W::midBandHighPass, midBandHighPass);
-        wave.keep (W::highBandHighPass, highBandHighPass);
-        wave.keep (W::midBandLowPass, midBandLowPass);
+        wave.keepInLaneOrder (inputHighPass, inputLowPass, rumbleHighPass, lowBandLowPass, midBandHighPass, highBandHighPass,
+                              midBandLowPass);
 
         for (int s = 0; s < chunkLength; ++s)
         {
