@@ -284,6 +284,7 @@ private:
     void followBandsAt (Bands& b, const DetectionChunk& input, size_t i, FeatureChunk& f) const noexcept;
     template <typename Lanes> void scoreBands (const DetectionChunk& input, int from, int to, FeatureChunk& f) const noexcept;
     template <typename Lanes> void strengthOfChunk (int from, int to, FeatureChunk& f) const noexcept;
+    template <typename Lanes> void feedForward (const DetectionChunk& input, int from, int to, FeatureChunk& f) const noexcept;
     void followScoresAt (ScoreLoop& loop, const DetectionChunk& input, size_t i, FeatureChunk& f) const noexcept;
     template <typename Lanes> void noveltyOfChunk (int length, FeatureChunk& f) noexcept;
     void followKeyReferenceThrough (const DetectionChunk& input, int length) noexcept;

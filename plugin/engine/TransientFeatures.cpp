@@ -200,6 +200,14 @@ forcedinline void TransientDetector::strengthOfChunk (int from, int to, FeatureC
     }
 }
 
+// The feed-forward arithmetic of samples from to to, between the band and the score followers.
+template <typename Lanes>
+forcedinline void TransientDetector::feedForward (const DetectionChunk& in, int from, int to, FeatureChunk& f) const noexcept
+{
+    scoreBands<Lanes> (in, from, to, f);
+    strengthOfChunk<Lanes> (from, to, f);
+}
+
 // The followers of the score, the strength and the levels, one sample.
 forcedinline void TransientDetector::followScoresAt (ScoreLoop& loop, const DetectionChunk& in, size_t i, FeatureChunk& f) const noexcept
 {
@@ -244,8 +252,7 @@ forcedinline void TransientDetector::followAndScore (const DetectionChunk& in, i
 
     for (int s = 0; s < endOf (0); ++s)
         followBandsAt (b, in, (size_t) s, f);
-    scoreBands<Lanes> (in, 0, endOf (0), f);
-    strengthOfChunk<Lanes> (0, endOf (0), f);
+    feedForward<Lanes> (in, 0, endOf (0), f);
 
     for (int from = 0; from < length; from += stretch)
     {
@@ -259,10 +266,7 @@ forcedinline void TransientDetector::followAndScore (const DetectionChunk& in, i
         for (; s < endOf (from); ++s)
             followScoresAt (loop, in, (size_t) s, f);
         if (next < length)
-        {
-            scoreBands<Lanes> (in, next, endOf (next), f);
-            strengthOfChunk<Lanes> (next, endOf (next), f);
-        }
+            feedForward<Lanes> (in, next, endOf (next), f);
     }
 
     bands = b;

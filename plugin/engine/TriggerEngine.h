@@ -179,7 +179,7 @@ private:
     void advanceHistory() noexcept;
     void renderVoices (int chunkLength) noexcept;
     void mixChunk (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept;
-    static float largestMagnitude (const float* left, const float* right, int length, float start) noexcept;
+    static float largestMagnitude (const float* values, int length, float start) noexcept;
 
     void updateWaitingHits (float gatedPeak, const LayerSet* set) noexcept;
     void fireHead (PendingHit& head, const LayerSet& set) noexcept;

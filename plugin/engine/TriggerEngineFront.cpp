@@ -100,8 +100,7 @@ forcedinline void TriggerEngine::readInput (const BlockChannels& io, int chunkSt
             f.signedPeak[i] = std::abs (x1) > std::abs (x0) ? x1 : x0;   // the first channel wins a tie
         }
     }
-    // The peaks are magnitudes already, and finite.
-    peaks.input = largestMagnitude (f.inputPeak.data(), f.inputPeak.data(), chunkLength, peaks.input);
+    peaks.input = largestMagnitude (f.inputPeak.data(), chunkLength, peaks.input);
 }
 
 // The gate's gain g of sample i, from the input's peak.
@@ -197,8 +196,7 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
     auto* dry = io.dry[channel];
     auto* delayed = channel == 0 ? chunk.dryL.data() : chunk.dryR.data();
     const bool first = channel == 0;
-    const auto length = history.historyLength;
-    const auto slot = history.historyWriteIndex;
+    delayThrough (dry, history.historyLength, history.historyWriteIndex, x, delayed, chunkLength);
 
     // Digital silence into filters at rest: every section's output is a zero
     // and its state stays zero; a zero's sign cannot reach a detector value,
@@ -208,7 +206,6 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
         && atRest (midBandHighPass) && atRest (midBandLowPass) && atRest (highBandHighPass)
         && std::all_of (x, x + chunkLength, [] (float v) { return v == 0.0f; }))
     {
-        delayThrough (dry, length, slot, x, delayed, chunkLength);
         if (gateInLoop)
             gateChunk (chunkLength);
         if (first)
@@ -217,8 +214,6 @@ forcedinline void TriggerEngine::filterChannel (const BlockChannels& io, int cha
                 std::fill_n (m->begin(), chunkLength, 0.0f);
         return;
     }
-
-    delayThrough (dry, length, slot, x, delayed, chunkLength);
 
     auto keepLargest = [first] (ChunkValues& m, size_t i, float v) { m[i] = std::max (first ? 0.0f : m[i], std::abs (v)); };
     if (wideInstructions)

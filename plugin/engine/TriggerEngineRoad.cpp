@@ -216,35 +216,33 @@ void TriggerEngine::mixChunk (const BlockChannels& io, int chunkStart, int chunk
     std::copy_n (outL.begin(), chunkLength, io.output[0] + chunkStart);
     if (io.output[1] != nullptr)
         std::copy_n (outR.begin(), chunkLength, io.output[1] + chunkStart);
-    peaks.output = largestMagnitude (outL.data(), outR.data(), chunkLength, peaks.output);
+    peaks.output = largestMagnitude (outR.data(), chunkLength, largestMagnitude (outL.data(), chunkLength, peaks.output));
 }
 
-// The largest of `start` and every |sample|, four lanes at a time: the
+// The largest of `start` and every |value|, four lanes at a time: the
 // largest of a set is the same in any order, and a NaN never replaces a
-// number, neither in a lane nor between lanes, just as sample by sample.
-float TriggerEngine::largestMagnitude (const float* left, const float* right, int length, float start) noexcept
+// number, neither in a lane nor between lanes, just as value by value.
+float TriggerEngine::largestMagnitude (const float* values, int length, float start) noexcept
 {
     const auto signBit = (LaneMask) lanes (-0.0f);
     auto magnitude = [signBit] (FloatLanes v) { return (FloatLanes) ((LaneMask) v & ~signBit); };
-    // Four running maxima, so that each waits only on its own.
-    FloatLanes largest[4] = { lanes (start), lanes (start), lanes (start), lanes (start) };
+    // Two running maxima, so that each waits only on its own.
+    FloatLanes largest[2] = { lanes (start), lanes (start) };
     int s = 0;
     for (; s + 8 <= length; s += 8)
     {
-        largest[0] = lanesMax (largest[0], magnitude (loadLanes (left + s)));
-        largest[1] = lanesMax (largest[1], magnitude (loadLanes (right + s)));
-        largest[2] = lanesMax (largest[2], magnitude (loadLanes (left + s + 4)));
-        largest[3] = lanesMax (largest[3], magnitude (loadLanes (right + s + 4)));
+        largest[0] = lanesMax (largest[0], magnitude (loadLanes (values + s)));
+        largest[1] = lanesMax (largest[1], magnitude (loadLanes (values + s + 4)));
     }
-    for (; s + 4 <= length; s += 4)
+    if (s + 4 <= length)
     {
-        largest[0] = lanesMax (largest[0], magnitude (loadLanes (left + s)));
-        largest[1] = lanesMax (largest[1], magnitude (loadLanes (right + s)));
+        largest[0] = lanesMax (largest[0], magnitude (loadLanes (values + s)));
+        s += 4;
     }
-    const auto all = lanesMax (lanesMax (largest[0], largest[1]), lanesMax (largest[2], largest[3]));
+    const auto all = lanesMax (largest[0], largest[1]);
     auto result = std::max ({ all[0], all[1], all[2], all[3] });
     for (; s < length; ++s)
-        result = std::max ({ result, std::abs (left[s]), std::abs (right[s]) });
+        result = std::max (result, std::abs (values[s]));
     return result;
 }
 
