@@ -44,7 +44,8 @@ namespace
         return {};
     }
 
-    // The hits column of the table row marked "suggested".
+    // The hits column of the table row marked "suggested": after the
+    // retrigger ("15 ms") and the filter.
     int suggestedRowHits (const juce::String& output)
     {
         for (const auto& line : juce::StringArray::fromLines (output))
@@ -52,7 +53,7 @@ namespace
             {
                 auto columns = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" dB", false, false), " ", {});
                 columns.removeEmptyStrings();
-                return columns[0].getIntValue();
+                return columns.indexOf ("ms") == 1 ? columns[3].getIntValue() : -1;
             }
         return -1;
     }

@@ -1,40 +1,48 @@
 #pragma once
 
-#include "DepthLadder.h"
 #include "OfflineHost.h"
 #include "ParameterArguments.h"
 
-#include <map>
+#include <functional>
 
 namespace vembrik::render
 {
 
-// Runs the real processor over a whole track at steps of a depth ladder and
-// keeps the hits of each step. Every pass plays a one-sample click, so a hit
-// costs next to nothing; the user's other settings (filters, retrigger…)
-// apply to every pass.
+// The values one track gets in one pass, applied in order (a later value of
+// the same parameter wins).
+using TrackSettings = std::vector<ParameterSetting>;
+
+// Runs the real processor over whole tracks and keeps the hits. Every pass
+// plays a one-sample click, so a hit costs next to nothing. Several tracks
+// are rendered together on one timeline, each linked with all the others in
+// "Hard" mode, as a host runs the close microphones of one kit.
 class AnalysisPasses
 {
 public:
-    AnalysisPasses (const DecodedAudio& track, std::vector<ParameterSetting> otherSettings, int blockSize,
-                    const DepthLadder& ladder);
+    AnalysisPasses (std::vector<const DecodedAudio*> tracks, bool linked, int blockSize);
 
-    // Runs the steps not run before, as many at once as the machine has cores.
-    void run (std::vector<int> steps);
+    // One entry per pass, each holding one `TrackSettings` per track; the
+    // result holds the hits of every track of every pass, in that order.
+    // Passes run as many at once as the machine has cores (up to four).
+    using Hits = std::vector<std::vector<RenderedHit>>;
+    std::vector<Hits> run (const std::vector<std::vector<TrackSettings>>& passes);
 
-    bool hasRun (int step) const                                { return results.count (step) != 0; }
-    const std::vector<RenderedHit>& hitsAt (int step) const     { return results.at (step); }
-    std::vector<int> stepsRun() const;
-    int passesAtOnce() const noexcept                           { return parallelPasses; }
+    int trackCount() const noexcept         { return (int) tracks.size(); }
+    int passesAtOnce() const noexcept       { return parallelPasses; }
+    int passesRun() const noexcept          { return finished; }
+
+    // Called on the calling thread after each group of passes.
+    std::function<void (int passesRun)> onProgress;
 
 private:
-    const DecodedAudio& track;
-    std::vector<ParameterSetting> otherSettings;
+    std::vector<const DecodedAudio*> tracks;
+    bool linked;
     int blockSize;
-    const DepthLadder& ladder;
     int parallelPasses;
+    int finished = 0;
     juce::TemporaryFile click;
-    std::map<int, std::vector<RenderedHit>> results;
 };
+
+ParameterSetting settingOf (ParameterIndex parameter, float plainValue);
 
 } // namespace vembrik::render

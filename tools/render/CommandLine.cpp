@@ -22,7 +22,8 @@ juce::String usageText()
     juce::String text (
         "usage: vembrik-render [options] INPUT.wav OUTPUT.wav\n"
         "       vembrik-render --link [options] --track IN.wav:OUT.wav[:HITS.csv][:HITS.mid] --track ...\n"
-        "       vembrik-render --suggest INPUT.wav [--set ID=VALUE ...] [--block N]\n"
+        "       vembrik-render --suggest INPUT.wav [--set ID=VALUE ...] [--block N] [--quiet]\n"
+        "       vembrik-render --suggest --link --track IN.wav --track ... [--set ...] [--track-set N:ID=VALUE ...]\n"
         "       vembrik-render --demo DIR\n"
         "       vembrik-render --version\n"
         "  --sample FILE         a sample file (repeatable; sorted like a BIN load)\n"
@@ -42,7 +43,11 @@ juce::String usageText()
         "  --track IN:OUT[:...]  a track of the linked mode (repeatable); after IN and OUT,\n"
         "                        a .csv file gets its hits and a .mid file its MIDI notes\n"
         "  --track-samples N:DIR the samples of track N (from 1) instead of --sample/--samples\n"
-        "  --suggest INPUT.wav   analyse the track and suggest detail (and sensitivity)\n"
+        "  --track-set N:ID=VALUE a parameter of track N (from 1) of the linked mode, after --set\n"
+        "  --suggest INPUT.wav   analyse the track and suggest the settings that decide what fires\n"
+        "                        (detail, sensitivity, retrigger, inputHPF, inputLPF); with --link,\n"
+        "                        the --track inputs together as one kit\n"
+        "  --quiet               no progress line on stderr\n"
         "parameters (plain values; a switch takes 0 or 1, a choice its index or its name):\n");
 
     for (const auto& d : parameterTable)
@@ -106,7 +111,7 @@ namespace
 Options parseCommandLine (const juce::StringArray& args)
 {
     Options o;
-    juce::StringArray positional;
+    juce::StringArray positional, trackTexts;
     juce::File hits, midi, suggestInput;
     bool link = false, midiNumbersGiven = false;
 
@@ -150,9 +155,27 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (a == "--state")                        o.state = argumentFile (value());
         else if (a == "--save-state")                   o.saveState = argumentFile (value());
         else if (a == "--demo")                         { o.mode = Options::Mode::demo; o.demoFolder = argumentFile (value()); }
-        else if (a == "--suggest")                      { o.mode = Options::Mode::suggest; suggestInput = argumentFile (value()); }
+        else if (a == "--suggest")
+        {
+            o.mode = Options::Mode::suggest;
+            if (i + 1 < args.size() && ! args[i + 1].startsWith ("--"))
+                suggestInput = argumentFile (value());
+        }
+        else if (a == "--quiet")                        o.quiet = true;
         else if (a == "--link")                         link = true;
-        else if (a == "--track")                        o.tracks.push_back (readTrack (value()));
+        else if (a == "--track")                        trackTexts.add (value());
+        else if (a == "--track-set")
+        {
+            const auto text = value();
+            const auto n = readNumber (text.upToFirstOccurrenceOf (":", false, false));
+            if (! text.contains (":") || ! n || *n != std::floor (*n) || *n < 1 || *n > std::numeric_limits<int>::max())
+                fail ("--track-set needs N:ID=VALUE with a track number from 1, got \"" + text + "\"");
+            juce::String error;
+            const auto setting = readParameterSetting (text.fromFirstOccurrenceOf (":", false, false), error);
+            if (! setting)
+                fail (error);
+            o.trackParameterValues.emplace_back ((int) *n, *setting);
+        }
         else if (a == "--track-samples")
         {
             const auto setting = value();
@@ -173,14 +196,41 @@ Options parseCommandLine (const juce::StringArray& args)
     if (o.mode == Options::Mode::demo)
         return o;
 
+    auto checkTrackNumbers = [&] (const char* option, auto& numbered)
+    {
+        for (const auto& entry : numbered)
+            if (entry.first > (int) o.tracks.size())
+                fail (juce::String (option) + " names track " + juce::String (entry.first) + " of " + juce::String (o.tracks.size()));
+    };
+
     if (o.mode == Options::Mode::suggest)
     {
-        if (link || ! positional.isEmpty() || ! o.tracks.empty() || ! o.samples.isEmpty() || hits != juce::File() || anyMidiFile
+        if (! positional.isEmpty() || ! o.samples.isEmpty() || hits != juce::File() || anyMidiFile || ! o.trackSamples.empty()
             || o.sidechain != juce::File() || o.state != juce::File() || o.saveState != juce::File() || o.keepLatency)
-            fail ("--suggest takes one INPUT.wav, with --set and --block only");
+            fail ("--suggest takes one INPUT.wav, or --link with --track IN.wav, with --set, --track-set, --block and --quiet only");
+        if (link)
+        {
+            if (suggestInput != juce::File())
+                fail ("--suggest --link takes its inputs from --track");
+            for (const auto& text : trackTexts)
+            {
+                if (text.isEmpty() || text.contains (":"))
+                    fail ("--suggest --link takes --track IN.wav, got \"" + text + "\"");
+                o.tracks.push_back ({ argumentFile (text), {}, {}, {} });
+            }
+            if (o.tracks.size() < 2)
+                fail ("--suggest --link needs at least two --track");
+            checkTrackNumbers ("--track-set", o.trackParameterValues);
+            return o;
+        }
+        if (suggestInput == juce::File() || ! trackTexts.isEmpty() || ! o.trackParameterValues.empty())
+            fail ("--suggest takes one INPUT.wav, or --link with --track IN.wav, with --set, --track-set, --block and --quiet only");
         o.tracks.push_back ({ suggestInput, {}, {}, {} });
         return o;
     }
+
+    for (const auto& text : trackTexts)
+        o.tracks.push_back (readTrack (text));
 
     if (link)
     {
@@ -191,14 +241,13 @@ Options parseCommandLine (const juce::StringArray& args)
             fail ("the linked mode needs at least two --track");
         if (o.state != juce::File() || o.saveState != juce::File() || o.sidechain != juce::File())
             fail ("--state, --save-state and --sidechain work on a single track");
-        for (const auto& [n, folder] : o.trackSamples)
-            if (n > (int) o.tracks.size())
-                fail ("--track-samples names track " + juce::String (n) + " of " + juce::String (o.tracks.size()));
+        checkTrackNumbers ("--track-samples", o.trackSamples);
+        checkTrackNumbers ("--track-set", o.trackParameterValues);
         return o;
     }
 
-    if (! o.tracks.empty() || ! o.trackSamples.empty())
-        fail ("--track and --track-samples need --link");
+    if (! o.tracks.empty() || ! o.trackSamples.empty() || ! o.trackParameterValues.empty())
+        fail ("--track, --track-samples and --track-set need --link");
     if (positional.size() != 2)
     {
         std::fputs (usageText().toRawUTF8(), stdout);

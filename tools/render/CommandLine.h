@@ -31,9 +31,11 @@ struct Options
     juce::File sidechain, state, saveState, demoFolder;
     juce::Array<juce::File> samples;
     std::vector<ParameterSetting> parameterValues;
+    std::vector<std::pair<int, ParameterSetting>> trackParameterValues;    // track number from 1, after the shared ones
     HitsMidiSettings midi;
     int blockSize = 512;
     bool keepLatency = false;
+    bool quiet = false;     // no progress on stderr
 };
 
 // Reads the arguments; refuses anything wrong with one line and exit code 2

@@ -1,235 +1,464 @@
 #include "ThresholdSuggestion.h"
 
-#include "AnalysisPasses.h"
+#include "SettingSearch.h"
 #include "engine/ParameterTable.h"
 
-#include <functional>
+#include <cmath>
+#include <map>
 
 namespace vembrik::render
 {
 
 namespace
 {
-    // Hits of two passes within 2 ms are the same event.
-    int64_t matchTolerance (double rate)    { return std::max<int64_t> (1, std::llround (0.002 * rate)); }
+    constexpr float gridSpacingDb = 1.0f;
+    constexpr float analysisRetriggerMs = 8.0f;             // the shortest there is: every onset shows
+    constexpr float retriggerChoicesMs[] { 15.0f, 25.0f, 40.0f, 60.0f, 80.0f };
+    constexpr float retriggerBelowStrokes = 0.8f;           // of the shortest stroke interval
+    constexpr float bleedHighPassHz = 150.0f;               // above a kick's body
+    constexpr float bleedLowPassHz = 2000.0f;               // below a snare's wires and a cymbal's wash
+    constexpr double nearlyEqual = 0.005;                   // expected F1 this close counts as the same
+    constexpr float clearlyNotStroke = 0.2f;
+    constexpr int tableRows = 8;
 
-    struct Boundary
+    float valueIn (const TrackSettings& settings, ParameterIndex index)
     {
-        int lastShallow, firstDeep;     // -1 / past the range when nothing on that side was found
-    };
-
-    // Over the steps first…last of the ladder, where `isShallowSide` holds up
-    // to some step and fails beyond it, finds that step: several passes at
-    // once, spread evenly in dB, until the two sides meet or lie within the
-    // search resolution.
-    Boundary findBoundary (AnalysisPasses& passes, const DepthLadder& ladder, int first, int last,
-                           const std::function<bool (int)>& isShallowSide)
-    {
-        int shallow = first - 1, deep = last + 1;
-        for (auto step : passes.stepsRun())
-            if (step >= first && step <= last && ! isShallowSide (step))
-                deep = std::min (deep, step);
-        for (auto step : passes.stepsRun())
-            if (step >= first && step < deep && isShallowSide (step))
-                shallow = std::max (shallow, step);
-
-        // An untried end of the range counts as lying one resolution outside it.
-        auto db = [&] (int step)
-        {
-            if (step < first)   return ladder[first].thresholdDb + searchResolutionDb;
-            if (step > last)    return ladder[last].thresholdDb - searchResolutionDb;
-            return ladder[step].thresholdDb;
-        };
-
-        while (deep - shallow > 1)
-        {
-            const auto bothTried = shallow >= first && deep <= last;
-            if (bothTried && db (shallow) - db (deep) <= searchResolutionDb)
-                break;
-
-            std::vector<int> probes;
-            const auto n = passes.passesAtOnce();
-            for (int j = 1; j <= n; ++j)
-            {
-                const auto target = db (shallow) + (db (deep) - db (shallow)) * (float) j / (float) (n + 1);
-                const auto step = ladder.nearest (target, std::max (shallow + 1, first), std::min (deep - 1, last));
-                if (std::find (probes.begin(), probes.end(), step) == probes.end())
-                    probes.push_back (step);
-            }
-            passes.run (probes);
-
-            for (auto step : probes)
-                if (! isShallowSide (step))
-                    deep = std::min (deep, step);
-            for (auto step : probes)
-                if (step < deep && isShallowSide (step))
-                    shallow = std::max (shallow, step);
-        }
-        return { shallow, deep };
+        auto value = defaultValueOf (index);
+        for (const auto& s : settings)
+            if (s.definition == &definitionOf (index))
+                value = s.plainValue;
+        return value;
     }
 
-    PassCount countPass (const std::vector<RenderedHit>& hits, const DepthSetting& setting, const EventCensus& census, int64_t tolerance)
+    DetectionSetting yoursOf (const TrackSettings& settings, const DepthLadder& ladder)
     {
-        PassCount row { setting, (int) hits.size() };
-        for (const auto& h : hits)
-        {
-            const auto e = census.find (h.onsetSample, tolerance);
-            if (e < 0)
-                continue;
-            switch (census.events[(size_t) e].kind)
-            {
-                case HitKind::stroke: ++row.strokes; break;
-                case HitKind::bleed:  ++row.bleed; break;
-                case HitKind::noise:  ++row.noise; break;
-            }
-        }
-        return row;
+        return { ladder[ladder.baseline()], valueIn (settings, ParameterIndex::retrigger), valueIn (settings, ParameterIndex::inputHPF),
+                 valueIn (settings, ParameterIndex::inputLPF) };
+    }
+
+    TrackSettings passSettings (const TrackSettings& user, const DetectionSetting& s)
+    {
+        auto settings = user;
+        settings.push_back (settingOf (ParameterIndex::detail, s.depth.detail));
+        settings.push_back (settingOf (ParameterIndex::sensitivity, s.depth.sensitivity));
+        settings.push_back (settingOf (ParameterIndex::retrigger, s.retriggerMs));
+        settings.push_back (settingOf (ParameterIndex::inputHPF, s.highPassHz));
+        settings.push_back (settingOf (ParameterIndex::inputLPF, s.lowPassHz));
+        return settings;
+    }
+
+    // One track as the analysis sees it.
+    struct TrackAnalysis
+    {
+        const SuggestionInput* input = nullptr;
+        std::unique_ptr<DepthLadder> ladder;
+        std::unique_ptr<TrackSignal> signal;
+        std::unique_ptr<EventInventory> inventory;
+        DetectionSetting yours;
+        std::vector<std::pair<float, float>> filters;       // high-pass, low-pass; the first is yours
+    };
+
+    struct Candidate
+    {
+        int filter = 0, point = 0;
+        float retriggerMs = 0;
+        double quality = 0;
+    };
+
+    bool sameSetting (const DetectionSetting& a, const DetectionSetting& b)
+    {
+        return a.depth.detail == b.depth.detail && a.depth.sensitivity == b.depth.sensitivity && a.retriggerMs == b.retriggerMs
+               && a.highPassHz == b.highPassHz && a.lowPassHz == b.lowPassHz;
     }
 
     juce::String decibelText (float db)     { return juce::String (db, 1) + " dB"; }
 
-    juce::String describeReason (const DepthLadder& ladder, int allStep, int noneStep, int suggestedStep, int kept, int leftOut)
+    juce::String filterText (float hpf, float lpf)
     {
+        return juce::String (juce::roundToInt (hpf)) + "Hz-" + juce::String (lpf / 1000.0f, 1) + "kHz";
+    }
+
+    SettingRow countRow (const std::vector<RenderedHit>& hits, const EventInventory& inventory, const DetectionSetting& setting)
+    {
+        SettingRow row { setting, (int) hits.size() };
+        const auto& events = inventory.events();
+        std::vector<bool> counted (events.size());
+        for (const auto& h : hits)
+        {
+            const auto e = inventory.find (h.onsetSample);
+            if (e < 0 || counted[(size_t) e])
+            {
+                ++row.byKind[(size_t) EventKind::noise];
+                continue;
+            }
+            counted[(size_t) e] = true;
+            ++row.byKind[(size_t) events[(size_t) e].kind];
+            row.unsure += events[(size_t) e].unsure() ? 1 : 0;
+        }
+        row.quality = expectedQuality (hits, inventory).f1();
+        return row;
+    }
+
+    juce::String describeChoice (const TrackAnalysis& t, const SettingRow& yours, const SettingRow& suggested, const TrackSuggestion& s)
+    {
+        const auto strokes = [] (const SettingRow& r) { return r.byKind[(size_t) EventKind::stroke]; };
+        const auto others = [&] (const SettingRow& r) { return r.hits - strokes (r); };
         juce::String reason;
-        if (allStep == noneStep)
-            reason << "all " << kept << " strokes fire only from " << decibelText (ladder[allStep].thresholdDb)
-                   << (noneStep == ladder.deepest() ? ", the deepest setting, and nothing else does" : ", and bleed or noise just below");
-        else
-            reason << "all " << kept << " strokes fire at " << decibelText (ladder[allStep].thresholdDb) << " and deeper, "
-                   << (noneStep == ladder.deepest()
-                           ? "and nothing else down to the deepest setting, " + decibelText (ladder[noneStep].thresholdDb)
-                           : "no bleed or noise at " + decibelText (ladder[noneStep].thresholdDb) + " and shallower")
-                   << "; " << decibelText (ladder[suggestedStep].thresholdDb)
-                   << (suggestedStep == noneStep ? " is the deepest without them" : " lies midway");
-        if (leftOut > 0)
-            reason << "; " << leftOut << " softer strokes fire only below the bleed or noise and stay out";
+        reason << "fires " << strokes (suggested) << " of the " << s.eventsByKind[(size_t) EventKind::stroke] << " likely strokes (your setting "
+               << strokes (yours) << ") and " << others (suggested) << " other events (your setting " << others (yours) << ")";
+
+        const auto& to = suggested.setting;
+        if (to.retriggerMs > t.yours.retriggerMs)
+            reason << "; retrigger " << juce::String (to.retriggerMs, 0) << " ms holds back the ring's re-fires"
+                   << (s.shortestStrokeMs < 1.0e8f ? ", below the shortest stroke interval (" + juce::String (s.shortestStrokeMs, 0) + " ms)" : juce::String());
+        else if (to.retriggerMs < t.yours.retriggerMs)
+            reason << "; retrigger " << juce::String (to.retriggerMs, 0) << " ms lets strokes " << juce::String (s.shortestStrokeMs, 0) << " ms apart through";
+        if (to.highPassHz != t.yours.highPassHz)
+            reason << "; the " << juce::String (to.highPassHz, 0) << " Hz high-pass keeps a lower drum's bleed out (it also shapes the hits' levels)";
+        if (to.lowPassHz != t.yours.lowPassHz)
+            reason << "; the " << juce::String (to.lowPassHz / 1000.0f, 0) << " kHz low-pass keeps a brighter drum's bleed out (it also shapes the hits' levels)";
         return reason;
     }
-}
 
-ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vector<ParameterSetting>& settings, int blockSize)
+    juce::String describeUnsure (int unsure)
+    {
+        if (unsure == 0)
+            return {};
+        return "; " + juce::String (unsure) + (unsure == 1 ? " event sounds" : " events sound") + " too much like both a stroke and something else to be sure";
+    }
+
+// The grid's passes over every track and the events they found, weighed.
+class GridAnalysis
 {
-    ThresholdSuggestion result;
-    auto baseDetail = defaultValueOf (ParameterIndex::detail);
-    auto baseSensitivity = defaultValueOf (ParameterIndex::sensitivity);
-    std::vector<ParameterSetting> others;
-    for (const auto& s : settings)
+public:
+    GridAnalysis (const std::vector<SuggestionInput>& inputs, bool linked, int blockSize, const std::function<void (int, int)>& progress,
+                  int passesAfter)
     {
-        if (s.definition == &definitionOf (ParameterIndex::detail))               baseDetail = s.plainValue;
-        else if (s.definition == &definitionOf (ParameterIndex::sensitivity))     baseSensitivity = s.plainValue;
-        else                                                                       others.push_back (s);
-    }
-
-    const DepthLadder ladder (track.sampleRate, baseSensitivity, baseDetail);
-    AnalysisPasses passes (track, others, blockSize, ladder);
-    const auto tolerance = matchTolerance (track.sampleRate);
-    result.baseline = ladder[ladder.baseline()];
-
-    passes.run ({ ladder.deepest(), ladder.baseline() });
-    result.census = classifyEvents (passes.hitsAt (ladder.deepest()), track.samples, track.sampleRate);
-    const auto& census = result.census;
-
-    auto kindAt = [&] (const RenderedHit& h) -> std::optional<HitKind>
-    {
-        const auto e = census.find (h.onsetSample, tolerance);
-        return e < 0 ? std::nullopt : std::optional<HitKind> (census.events[(size_t) e].kind);
-    };
-    auto noBleedOrNoiseAt = [&] (int step)
-    {
-        const auto& hits = passes.hitsAt (step);
-        return std::none_of (hits.begin(), hits.end(), [&] (const RenderedHit& h) { return kindAt (h).value_or (HitKind::stroke) != HitKind::stroke; });
-    };
-
-    // The deepest step at which neither bleed nor noise fires.
-    const auto noneStep = census.bleed + census.noise == 0 ? ladder.deepest()
-                                                           : findBoundary (passes, ladder, 0, ladder.deepest(), noBleedOrNoiseAt).lastShallow;
-
-    std::vector<int64_t> kept;
-    if (noneStep >= 0)
-        for (const auto& h : passes.hitsAt (noneStep))
-            if (kindAt (h) == HitKind::stroke)
-                kept.push_back (h.onsetSample);
-    result.strokesKept = (int) kept.size();
-    result.strokesLeftOut = census.strokes - result.strokesKept;
-
-    auto suggestedStep = -1;
-    if (census.events.empty())
-        result.reason = "nothing fires even at the deepest setting";
-    else if (noneStep < 0)
-        result.reason = "bleed or noise fires even at the shallowest setting, so no threshold keeps it out";
-    else if (kept.empty())
-        result.reason = "no stroke fires before the bleed or noise does";
-    else
-    {
-        auto allKeptFireAt = [&] (int step)
+        std::vector<const DecodedAudio*> audio;
+        tracks.resize (inputs.size());
+        for (size_t i = 0; i < inputs.size(); ++i)
         {
-            const auto& hits = passes.hitsAt (step);
-            return std::all_of (kept.begin(), kept.end(), [&] (int64_t onset)
-            {
-                return std::any_of (hits.begin(), hits.end(), [&] (const RenderedHit& h) { return std::abs (h.onsetSample - onset) <= tolerance; });
-            });
+            auto& t = tracks[i];
+            t.input = &inputs[i];
+            t.ladder = std::make_unique<DepthLadder> (inputs[i].audio->sampleRate, valueIn (inputs[i].settings, ParameterIndex::sensitivity),
+                                                      valueIn (inputs[i].settings, ParameterIndex::detail));
+            t.signal = std::make_unique<TrackSignal> (*inputs[i].audio);
+            t.yours = yoursOf (inputs[i].settings, *t.ladder);
+            t.filters.push_back ({ t.yours.highPassHz, t.yours.lowPassHz });
+            audio.push_back (inputs[i].audio);
+        }
+
+        // The filter choices: yours, a high-pass above a kick's body, a low-pass
+        // below a snare's wires; each only where it differs from yours for some track.
+        const auto raiseHighPass = std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.highPassHz < bleedHighPassHz; });
+        const auto lowerLowPass = std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.lowPassHz > bleedLowPassHz; });
+        for (auto& t : tracks)
+        {
+            if (raiseHighPass)  t.filters.push_back ({ std::max (t.yours.highPassHz, bleedHighPassHz), t.yours.lowPassHz });
+            if (lowerLowPass)   t.filters.push_back ({ t.yours.highPassHz, std::min (t.yours.lowPassHz, bleedLowPassHz) });
+        }
+        filterCount = tracks.front().filters.size();
+
+        // The grid's thresholds, about 1 dB apart, and your own setting; each
+        // track takes the step of its ladder nearest each.
+        const auto& first = *tracks.front().ladder;
+        for (auto db = first[0].thresholdDb; db >= first[first.deepest()].thresholdDb - 0.5f * gridSpacingDb; db -= gridSpacingDb)
+        {
+            std::vector<int> steps;
+            for (auto& t : tracks)
+                steps.push_back (t.ladder->nearest (db, 0, t.ladder->deepest()));
+            points.push_back (steps);
+        }
+        std::vector<int> yours;
+        for (auto& t : tracks)
+            yours.push_back (t.ladder->baseline());
+        points.push_back (yours);
+        yoursPoint = (int) points.size() - 1;
+
+        passes = std::make_unique<AnalysisPasses> (audio, linked, blockSize);
+        if (linked)
+            unlinkedPasses = std::make_unique<AnalysisPasses> (audio, false, blockSize);
+        const auto total = (int) (filterCount * points.size()) + (linked ? (int) filterCount : 0) + passesAfter;
+        auto report = [this, total, progress] (int)
+        {
+            if (progress)
+                progress (passes->passesRun() + (unlinkedPasses != nullptr ? unlinkedPasses->passesRun() : 0), total);
         };
+        passes->onProgress = report;
 
-        // The shallowest step at which every kept stroke fires.
-        const auto allStep = findBoundary (passes, ladder, 0, noneStep, [&] (int step) { return ! allKeptFireAt (step); }).firstDeep;
+        std::vector<std::vector<TrackSettings>> gridRuns;
+        for (size_t f = 0; f < filterCount; ++f)
+            for (const auto& point : points)
+            {
+                std::vector<TrackSettings> run;
+                for (size_t i = 0; i < tracks.size(); ++i)
+                    run.push_back (passSettings (inputs[i].settings, settingAt (i, f, point[i], analysisRetriggerMs)));
+                gridRuns.push_back (run);
+            }
+        grid = passes->run (gridRuns);
 
-        // A step the searches already ran serves when it lies near the middle;
-        // otherwise one more pass.
-        const auto middleDb = 0.5f * (ladder[allStep].thresholdDb + ladder[noneStep].thresholdDb);
-        const auto closeEnoughDb = std::min (0.125f * (ladder[allStep].thresholdDb - ladder[noneStep].thresholdDb), searchResolutionDb);
-        auto distance = [&] (int step) { return std::abs (ladder[step].thresholdDb - middleDb); };
-        suggestedStep = ladder.nearest (middleDb, allStep, noneStep);
-        for (auto step : passes.stepsRun())
-            if (step >= allStep && step <= noneStep && distance (step) <= closeEnoughDb
-                && (! passes.hasRun (suggestedStep) || distance (step) < distance (suggestedStep)))
-                suggestedStep = step;
-        passes.run ({ suggestedStep });
+        // Linked, another track's louder onset keeps bleed from firing at
+        // all; the events come from passes without the link as well.
+        std::vector<AnalysisPasses::Hits> unlinked;
+        if (linked)
+        {
+            unlinkedPasses->onProgress = report;
+            std::vector<std::vector<TrackSettings>> runs;
+            for (size_t f = 0; f < filterCount; ++f)
+            {
+                std::vector<TrackSettings> run;
+                for (size_t i = 0; i < tracks.size(); ++i)
+                    run.push_back (passSettings (inputs[i].settings, settingAt (i, f, tracks[i].ladder->deepest(), analysisRetriggerMs)));
+                runs.push_back (run);
+            }
+            unlinked = unlinkedPasses->run (runs);
+        }
 
-        // The searches take the counts to change one way only; should a step
-        // between the two ends not behave, the tried deep end serves.
-        if (! noBleedOrNoiseAt (suggestedStep) || ! allKeptFireAt (suggestedStep))
-            suggestedStep = noneStep;
-        result.suggested = ladder[suggestedStep];
-        result.reason = describeReason (ladder, allStep, noneStep, suggestedStep, (int) kept.size(), result.strokesLeftOut);
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            std::vector<const std::vector<RenderedHit>*> all;
+            for (const auto& pass : grid)
+                all.push_back (&pass[i]);
+            for (const auto& pass : unlinked)
+                all.push_back (&pass[i]);
+            tracks[i].inventory = std::make_unique<EventInventory> (*tracks[i].signal, all);
+        }
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            std::vector<const EventInventory*> others;
+            for (size_t j = 0; j < tracks.size(); ++j)
+                if (j != i)
+                    others.push_back (tracks[j].inventory.get());
+            tracks[i].inventory->weigh (others);
+        }
     }
 
-    for (auto step : passes.stepsRun())
+    DetectionSetting settingAt (size_t track, size_t filter, int step, float retriggerMs) const
     {
-        auto row = countPass (passes.hitsAt (step), ladder[step], census, tolerance);
-        row.isBaseline = step == ladder.baseline();
-        row.isSuggestion = step == suggestedStep;
-        result.table.push_back (row);
+        const auto& t = tracks[track];
+        return { (*t.ladder)[step], retriggerMs, t.filters[filter].first, t.filters[filter].second };
     }
-    return result;
+
+    const std::vector<RenderedHit>& gridHits (size_t filter, int point, size_t track) const
+    {
+        return grid[filter * points.size() + (size_t) point][track];
+    }
+
+    std::vector<TrackAnalysis> tracks;
+    std::vector<std::vector<int>> points;   // [point][track]: ladder steps
+    int yoursPoint = 0;
+    size_t filterCount = 0;
+    std::unique_ptr<AnalysisPasses> passes, unlinkedPasses;
+    std::vector<AnalysisPasses::Hits> grid;  // [filter · points + point][track]
+};
+
+} // namespace
+
+juce::String DetectionSetting::asOptions (const DetectionSetting& from) const
+{
+    juce::String text ("--set detail=" + plainNumber (depth.detail));
+    if (depth.sensitivity != from.depth.sensitivity)
+        text << " --set sensitivity=" << plainNumber (depth.sensitivity);
+    if (retriggerMs != from.retriggerMs)
+        text << " --set retrigger=" << plainNumber (retriggerMs);
+    if (highPassHz != from.highPassHz)
+        text << " --set inputHPF=" << plainNumber (highPassHz);
+    if (lowPassHz != from.lowPassHz)
+        text << " --set inputLPF=" << plainNumber (lowPassHz);
+    return text;
 }
 
-juce::String describeSuggestion (const ThresholdSuggestion& s)
+std::vector<std::vector<InventoryEvent>> analyseEvents (const std::vector<SuggestionInput>& inputs, bool linked, int blockSize)
+{
+    const GridAnalysis analysis (inputs, linked, blockSize, {}, 0);
+    std::vector<std::vector<InventoryEvent>> events;
+    for (const auto& t : analysis.tracks)
+        events.push_back (t.inventory->events());
+    return events;
+}
+
+std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>& inputs, bool linked, int blockSize,
+                                              const std::function<void (int, int)>& progress)
+{
+    GridAnalysis analysis (inputs, linked, blockSize, progress, 2 + tableRows);
+    auto& tracks = analysis.tracks;
+    const auto& points = analysis.points;
+    const auto yoursPoint = analysis.yoursPoint;
+    const auto filterCount = analysis.filterCount;
+    auto& passes = *analysis.passes;
+    auto gridHits = [&] (size_t f, int point, size_t track) -> const std::vector<RenderedHit>& { return analysis.gridHits (f, point, track); };
+
+    // Each track's choice from the grid.
+    std::vector<TrackSuggestion> results (tracks.size());
+    std::vector<DetectionSetting> chosen;
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        auto& t = tracks[i];
+        auto& result = results[i];
+        const auto& inventory = *t.inventory;
+        const auto rate = inventory.sampleRate();
+        result.name = inputs[i].name;
+        result.yours = t.yours;
+        result.noiseFloorDb = t.signal->noiseFloorDb();
+        result.shortestStrokeMs = inventory.shortestStrokeIntervalMs();
+        for (const auto& e : inventory.events())
+        {
+            ++result.eventsByKind[(size_t) e.kind];
+            result.unsureEvents += e.unsure() ? 1 : 0;
+        }
+
+        std::vector<float> retriggers { t.yours.retriggerMs };
+        for (auto ms : retriggerChoicesMs)
+            if (ms != t.yours.retriggerMs && ms <= retriggerBelowStrokes * result.shortestStrokeMs)
+                retriggers.push_back (ms);
+
+        const auto yoursHits = holdRetrigger (gridHits (0, yoursPoint, i), t.yours.retriggerMs, rate);
+        const auto yoursQuality = expectedQuality (yoursHits, inventory).f1();
+        const auto yoursFired = (int) yoursHits.size();
+
+        std::vector<Candidate> candidates;
+        for (size_t f = 0; f < filterCount; ++f)
+            for (int p = 0; p < (int) points.size(); ++p)
+                for (auto ms : retriggers)
+                {
+                    const auto hits = holdRetrigger (gridHits (f, p, i), ms, rate);
+                    // Never drop most of what your setting fires unless it is clearly not strokes.
+                    const auto dropped = eventsDropped (yoursHits, hits, inventory);
+                    if ((int) dropped.size() * 2 > yoursFired
+                        && std::any_of (dropped.begin(), dropped.end(), [&] (int e) { return inventory.events()[(size_t) e].odds >= clearlyNotStroke; }))
+                        continue;
+                    candidates.push_back ({ (int) f, p, ms, expectedQuality (hits, inventory).f1() });
+                }
+
+        const auto best = std::max_element (candidates.begin(), candidates.end(), [] (auto& a, auto& b) { return a.quality < b.quality; });
+        auto choice = Candidate { 0, yoursPoint, t.yours.retriggerMs, yoursQuality };
+        if (best != candidates.end() && best->quality >= yoursQuality + suggestionMargin && best->quality >= unsureQuality)
+        {
+            // Among the nearly best: your filter, then the retrigger nearest
+            // yours, then the threshold midway in the range that does as well.
+            std::vector<Candidate> near;
+            for (const auto& c : candidates)
+                if (c.quality >= best->quality - nearlyEqual)
+                    near.push_back (c);
+            const auto filter = std::min_element (near.begin(), near.end(), [] (auto& a, auto& b) { return a.filter < b.filter; })->filter;
+            near.erase (std::remove_if (near.begin(), near.end(), [&] (auto& c) { return c.filter != filter; }), near.end());
+            auto distance = [&] (float ms) { return std::abs (std::log (ms / t.yours.retriggerMs)); };
+            const auto ms = std::min_element (near.begin(), near.end(), [&] (auto& a, auto& b) { return distance (a.retriggerMs) < distance (b.retriggerMs); })->retriggerMs;
+            near.erase (std::remove_if (near.begin(), near.end(), [&] (auto& c) { return c.retriggerMs != ms; }), near.end());
+
+            auto db = [&] (const Candidate& c) { return (*t.ladder)[points[(size_t) c.point][i]].thresholdDb; };
+            auto [lo, hi] = std::minmax_element (near.begin(), near.end(), [&] (auto& a, auto& b) { return db (a) < db (b); });
+            const auto middle = 0.5f * (db (*lo) + db (*hi));
+            choice = *std::min_element (near.begin(), near.end(), [&] (auto& a, auto& b) { return std::abs (db (a) - middle) < std::abs (db (b) - middle); });
+        }
+        chosen.push_back (analysis.settingAt (i, (size_t) choice.filter, points[(size_t) choice.point][i], choice.retriggerMs));
+    }
+
+    // Both settings for real, and the table's rows, each a pass over every track.
+    std::vector<std::vector<TrackSettings>> finalRuns (2 + tableRows);
+    std::vector<std::vector<DetectionSetting>> rowSettings (2 + tableRows);
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& t = tracks[i];
+        const auto& c = chosen[i];
+        rowSettings[0].push_back (t.yours);
+        rowSettings[1].push_back (c);
+        const auto& ladder = *t.ladder;
+        const auto filter = std::find (t.filters.begin(), t.filters.end(), std::pair { c.highPassHz, c.lowPassHz }) - t.filters.begin();
+        for (int r = 0; r < tableRows; ++r)
+        {
+            const auto db = ladder[0].thresholdDb + (ladder[ladder.deepest()].thresholdDb - ladder[0].thresholdDb) * (float) r / (float) (tableRows - 1);
+            rowSettings[(size_t) (2 + r)].push_back (analysis.settingAt (i, (size_t) filter, ladder.nearest (db, 0, ladder.deepest()), c.retriggerMs));
+        }
+    }
+    for (size_t r = 0; r < finalRuns.size(); ++r)
+        for (size_t i = 0; i < tracks.size(); ++i)
+            finalRuns[r].push_back (passSettings (inputs[i].settings, rowSettings[r][i]));
+    const auto checked = passes.run (finalRuns);
+
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        auto& result = results[i];
+        const auto& yours = tracks[i].yours;
+        const auto& inventory = *tracks[i].inventory;
+        auto yoursRow = countRow (checked[0][i], inventory, yours);
+        auto chosenRow = countRow (checked[1][i], inventory, chosen[i]);
+        yoursRow.isYours = true;
+        result.yourQuality = yoursRow.quality;
+
+        auto keepsYours = sameSetting (chosen[i], yours);
+        if (inventory.events().empty())
+            result.reason = "nothing fires even at the deepest setting";
+        else if (keepsYours)
+            result.reason = yoursRow.quality >= unsureQuality
+                                ? "nothing tried beats your setting by a clear margin (expected F1 " + juce::String (yoursRow.quality, 2) + ")"
+                                : "the events sound too much alike to do better than your setting safely";
+        else if (chosenRow.quality < yoursRow.quality + suggestionMargin / 2)
+        {
+            keepsYours = true;
+            result.reason = "the best setting of the analysis did no better than yours when rendered, so yours stays";
+        }
+        else
+            result.reason = describeChoice (tracks[i], yoursRow, chosenRow, result);
+        if (! inventory.events().empty())
+        {
+            result.suggested = keepsYours ? yours : chosen[i];
+            result.reason << describeUnsure (result.unsureEvents);
+        }
+        result.suggestedQuality = keepsYours ? yoursRow.quality : chosenRow.quality;
+
+        // Your setting and the suggestion appear once each; the other rows
+        // show the suggestion's filter and retrigger from shallow to deep.
+        yoursRow.isSuggestion = keepsYours && result.suggested.has_value();
+        chosenRow.isSuggestion = true;
+        result.table.push_back (yoursRow);
+        if (! keepsYours)
+            result.table.push_back (chosenRow);
+        for (int r = 0; r < tableRows; ++r)
+        {
+            const auto& setting = rowSettings[(size_t) (2 + r)][i];
+            const auto shown = std::any_of (result.table.begin(), result.table.end(), [&] (const SettingRow& row) { return sameSetting (row.setting, setting); });
+            if (! shown)
+                result.table.push_back (countRow (checked[(size_t) (2 + r)][i], inventory, setting));
+        }
+        std::stable_sort (result.table.begin(), result.table.end(), [] (const SettingRow& a, const SettingRow& b)
+        {
+            return a.setting.depth.thresholdDb > b.setting.depth.thresholdDb;
+        });
+    }
+    return results;
+}
+
+juce::String describeSuggestion (const TrackSuggestion& s)
 {
     juce::String text;
-    text << "events at the deepest setting: " << (int) s.census.events.size() << " (" << s.census.strokes << " strokes, "
-         << s.census.bleed << " bleed, " << s.census.noise << " noise; noise floor " << decibelText (s.census.noiseFloorDb) << ")\n";
+    auto count = [&] (EventKind k) { return s.eventsByKind[(size_t) k]; };
+    int events = 0;
+    for (auto n : s.eventsByKind)
+        events += n;
+    text << "events at any setting: " << events << " (" << count (EventKind::stroke) << " likely strokes, " << count (EventKind::ring) << " ring, "
+         << count (EventKind::bleed) << " bleed, " << count (EventKind::noise) << " noise; " << s.unsureEvents << " unsure; noise floor "
+         << decibelText (s.noiseFloorDb) << ")\n";
 
-    text << "  detail  sensitivity  threshold   hits  strokes  bleed  noise\n";
+    text << "  detail  sensitivity  threshold  retrigger  filter          hits  strokes  ring  bleed  noise  unsure  expected F1\n";
     for (const auto& row : s.table)
     {
-        char line[160];
-        std::snprintf (line, sizeof (line), "  %6.3f  %11.3f  %6.1f dB  %5d  %7d  %5d  %5d%s%s\n", row.setting.detail, row.setting.sensitivity,
-                       row.setting.thresholdDb, row.hits, row.strokes, row.bleed, row.noise,
-                       row.isBaseline ? "  your setting" : "", row.isSuggestion ? "  suggested" : "");
+        char line[240];
+        std::snprintf (line, sizeof (line), "  %6.3f  %11.3f  %6.1f dB  %6.0f ms  %-14s %5d  %7d  %4d  %5d  %5d  %6d  %11.2f%s%s\n", row.setting.depth.detail,
+                       row.setting.depth.sensitivity, row.setting.depth.thresholdDb, row.setting.retriggerMs,
+                       filterText (row.setting.highPassHz, row.setting.lowPassHz).toRawUTF8(), row.hits, row.byKind[(size_t) EventKind::stroke],
+                       row.byKind[(size_t) EventKind::ring], row.byKind[(size_t) EventKind::bleed], row.byKind[(size_t) EventKind::noise], row.unsure,
+                       row.quality, row.isYours ? "  your setting" : "", row.isSuggestion ? "  suggested" : "");
         text << line;
     }
-
-    if (s.suggested)
-    {
-        text << "suggested: --set detail=" << plainNumber (s.suggested->detail);
-        if (s.suggested->sensitivity != s.baseline.sensitivity)
-            text << " --set sensitivity=" << plainNumber (s.suggested->sensitivity);
-        text << "\n";
-    }
-    else
-        text << "suggested: nothing\n";
+    text << "suggested: " << suggestedOptions (s) << "\n";
     text << "reason: " << s.reason << "\n";
     return text;
+}
+
+juce::String suggestedOptions (const TrackSuggestion& s)
+{
+    return s.suggested ? s.suggested->asOptions (s.yours) : juce::String ("nothing");
 }
 
 } // namespace vembrik::render

@@ -1,52 +1,96 @@
 #pragma once
 
+#include "AnalysisPasses.h"
 #include "DepthLadder.h"
-#include "HitClassification.h"
-#include "ParameterArguments.h"
+#include "EventInventory.h"
 
 #include <optional>
 
 namespace vembrik::render
 {
 
-// One row of the table: how many hits fired at a setting, and what they were.
-struct PassCount
+// The settings that decide what fires.
+struct DetectionSetting
 {
-    DepthSetting setting;
-    int hits = 0, strokes = 0, bleed = 0, noise = 0;
-    bool isBaseline = false, isSuggestion = false;
+    DepthSetting depth;                 // detail, sensitivity and the threshold they give
+    float retriggerMs = 15;
+    float highPassHz = 58, lowPassHz = 20000;
+
+    // The --set options that differ from `from`; detail always.
+    juce::String asOptions (const DetectionSetting& from) const;
 };
 
-struct ThresholdSuggestion
+// One row of a track's table: what fires at a setting, sorted by kind.
+struct SettingRow
 {
-    std::vector<PassCount> table;           // every pass run, shallow to deep
-    std::optional<DepthSetting> suggested;
-    DepthSetting baseline;
-    EventCensus census;
+    DetectionSetting setting;
+    int hits = 0;
+    std::array<int, 4> byKind {};       // indexed by EventKind
+    int unsure = 0;
+    double quality = 0;                 // expected F1 against the likely strokes
+    bool isYours = false, isSuggestion = false;
+};
+
+struct TrackSuggestion
+{
+    juce::String name;
+    std::vector<SettingRow> table;          // shallow to deep
+    std::array<int, 4> eventsByKind {};     // every event found at any setting
+    int unsureEvents = 0;
+    float noiseFloorDb = -140;
+    float shortestStrokeMs = 1.0e9f;
+    DetectionSetting yours;
+    std::optional<DetectionSetting> suggested;   // nullopt: nothing fires at all
+    double yourQuality = 0, suggestedQuality = 0;
     juce::String reason;
-    int strokesKept = 0, strokesLeftOut = 0;
 };
 
-// How the suggestion works:
-//  1. One pass at the deepest setting (`detail` 1, `sensitivity` 0.8) finds
-//     every event the detector can fire on; each is measured (level, the
-//     brightness of its first 10 ms) and called a stroke when it sounds like
-//     the loudest quarter of the events, bleed when it is more than an octave
-//     brighter or duller, noise when it is within 6 dB of the noise floor.
-//  2. Searching the depth ladder: the deepest setting at which no bleed and no
-//     noise fires (the deepest of all when there is none), then the shallowest
-//     setting at which every stroke that fires there still fires.
-//  3. The suggestion is the step midway, in dB, between those two, where the
-//     count of hits stays the same on both sides: as far from the softest
-//     strokes as from the loudest bleed.
-// Searches run a few passes at once, splitting the range until its two ends
-// lie within `searchResolutionDb`.
-ThresholdSuggestion suggestThreshold (const DecodedAudio& track, const std::vector<ParameterSetting>& settings, int blockSize);
+// Analyses one track, or the close microphones of one kit together (each
+// linked with the others as in a host), and suggests for each the settings
+// that decide what fires: `detail` (with `sensitivity` past its ends),
+// `retrigger`, and a detection filter where another drum's bleed sits in
+// another band.
+//
+//  1. Passes of the real processor over a grid of settings (thresholds about
+//     1 dB apart, three filter choices, the shortest retrigger) find every
+//     event the detector can fire on. Each is measured on the track (its
+//     rise out of what sounded before, its spectrum against the track's
+//     loudest clear strokes, its level, the time since the last clear onset;
+//     with several tracks, a louder onset on another track at the same
+//     moment) and weighed: how likely it is a stroke (`strokeOdds`).
+//  2. Every setting of the grid, with each retrigger up to 80 ms that stays
+//     below the track's shortest stroke interval, is scored by the expected
+//     F1 of what it fires against those odds.
+//  3. The best is suggested only when it beats your setting by a clear
+//     margin, its expected F1 is not a guess, and it does not drop most of
+//     what your setting fires unless those are clearly not strokes; among
+//     near-equal settings your filter and retrigger come first and the
+//     threshold lies midway in the range that fires the same.
+//  4. The suggestion is rendered once more for real (linked, with several
+//     tracks) and kept only if it still beats your setting.
+struct SuggestionInput
+{
+    juce::String name;
+    const DecodedAudio* audio = nullptr;
+    TrackSettings settings;                 // the user's, in order
+};
 
-constexpr float searchResolutionDb = 1.5f;
+std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>& tracks, bool linked, int blockSize,
+                                              const std::function<void (int done, int total)>& progress);
 
-// The report: a line about the events, the table, the suggested settings as
-// --set options, and the reason in one line.
-juce::String describeSuggestion (const ThresholdSuggestion& suggestion);
+// Only the first step: every track's events as the analysis found and
+// weighed them (for studying and fitting the weights).
+std::vector<std::vector<InventoryEvent>> analyseEvents (const std::vector<SuggestionInput>& tracks, bool linked, int blockSize);
+
+// Expected F1 a suggestion must gain over your setting, and the expected F1
+// below which the sorting is too unsure to move away from it.
+constexpr double suggestionMargin = 0.02;
+constexpr double unsureQuality = 0.6;
+
+// A track's report: the events, the table, "suggested: …" and the reason.
+juce::String describeSuggestion (const TrackSuggestion& suggestion);
+
+// The suggestion as options on one line ("--set detail=0.73 --set retrigger=40"), or "nothing".
+juce::String suggestedOptions (const TrackSuggestion& suggestion);
 
 } // namespace vembrik::render

@@ -104,6 +104,9 @@ namespace
             }
             for (const auto& s : o.parameterValues)
                 tracks[i].instance->setParameter (s.definition->id, s.plainValue);
+            for (const auto& [n, s] : o.trackParameterValues)
+                if (n == (int) i + 1)
+                    tracks[i].instance->setParameter (s.definition->id, s.plainValue);
 
             const auto& files = tracks[i].samples.isEmpty() ? o.samples : tracks[i].samples;
             if (! files.isEmpty())
@@ -125,7 +128,7 @@ namespace
             t.instance->begin (&t.audio->samples, sidechain ? &sidechain->samples : nullptr);
             instances.push_back (t.instance.get());
         }
-        renderTogether (instances, isatty (STDERR_FILENO) != 0);
+        renderTogether (instances, ! o.quiet && isatty (STDERR_FILENO) != 0);
         const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
         StagedOutputs outputs;
@@ -211,18 +214,65 @@ namespace
         return 0;
     }
 
+    // Analyses longer than this show their progress on stderr.
+    constexpr double progressAfterSeconds = 5.0;
+
     int runSuggestion (const Options& o)
     {
-        const auto& input = o.tracks.front().input;
-        const auto track = readInput (input);
+        const auto linked = o.tracks.size() > 1;
+        std::vector<DecodedAudio> audio;
+        double seconds = 0;
+        for (const auto& t : o.tracks)
+        {
+            audio.push_back (readInput (t.input));
+            seconds = std::max (seconds, audio.back().samples.getNumSamples() / audio.back().sampleRate);
+            if (audio.back().sampleRate != audio.front().sampleRate)
+                fail ("the tracks have different sample rates");
+        }
+
+        std::vector<SuggestionInput> inputs;
+        for (size_t i = 0; i < o.tracks.size(); ++i)
+        {
+            TrackSettings settings (o.parameterValues.begin(), o.parameterValues.end());
+            for (const auto& [n, s] : o.trackParameterValues)
+                if (n == (int) i + 1)
+                    settings.push_back (s);
+            inputs.push_back ({ o.tracks[i].input.getFileName(), &audio[i], settings });
+        }
+
+        // One line, rewritten in place on a terminal; a line per tenth elsewhere.
+        const auto showProgress = ! o.quiet && seconds > progressAfterSeconds;
+        const auto terminal = isatty (STDERR_FILENO) != 0;
+        int lastTenth = -1;
+        auto progress = [&] (int done, int total)
+        {
+            if (! showProgress)
+                return;
+            const auto tenth = done * 10 / std::max (1, total);
+            if (terminal)
+                std::fprintf (stderr, "\ranalysing: pass %d of %d", done, total);
+            else if (tenth != lastTenth)
+                std::fprintf (stderr, "analysing: pass %d of %d\n", done, total);
+            lastTenth = tenth;
+        };
+
         const auto started = std::chrono::steady_clock::now();
         try
         {
-            const auto suggestion = suggestThreshold (track, o.parameterValues, o.blockSize);
+            const auto suggestions = suggestSettings (inputs, linked, o.blockSize, progress);
+            if (showProgress && terminal)
+                std::fprintf (stderr, "\n");
             const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-            std::printf ("%s: %.1f s at %.0f Hz, %d passes in %.1f s\n%s", input.getFileName().toRawUTF8(),
-                         track.samples.getNumSamples() / track.sampleRate, track.sampleRate, (int) suggestion.table.size(), elapsed,
-                         describeSuggestion (suggestion).toRawUTF8());
+            for (size_t i = 0; i < suggestions.size(); ++i)
+                std::printf ("%s%s: %.1f s at %.0f Hz, analysed in %.1f s\n%s", i > 0 ? "\n" : "", inputs[i].name.toRawUTF8(),
+                             audio[i].samples.getNumSamples() / audio[i].sampleRate, audio[i].sampleRate, elapsed,
+                             describeSuggestion (suggestions[i]).toRawUTF8());
+            if (linked)
+            {
+                std::printf ("\n");
+                for (const auto& s : suggestions)
+                    std::printf ("suggested for %s: %s\n", s.name.toRawUTF8(), suggestedOptions (s).toRawUTF8());
+            }
         }
         catch (const std::exception& e)
         {
