@@ -143,3 +143,68 @@ TEST (RenderArguments, VersionIsTheProjectsOwn)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_EQ (run.output.trim(), juce::String ("vembrik-render ") + VEMBRIK_VERSION);
 }
+
+TEST (RenderArguments, TrackOptionsAreCheckedBeforeAnythingIsRead)
+{
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 4800, [] (int, int) { return 0.0f; })).getFullPathName();
+    const auto out = f.folder.getChildFile ("out.wav").getFullPathName();
+    const auto linked = juce::StringArray { "--link", "--sample", input, "--track", input + ":" + out, "--track", input + ":" + out + "2" };
+
+    struct Case { juce::StringArray args; juce::String message; };
+    const Case cases[] = {
+        { { "--track-set", "3:detail=0.5" },             "--track-set names track 3 of 2" },
+        { { "--track-set", "1:detail=7" },               "detail must be from 0 to 1, got \"7\"" },
+        { { "--track-set", "detail=0.5" },               "--track-set needs N:ID=VALUE with a track number from 1, got \"detail=0.5\"" },
+        { { "--track-set", "0:mix=1" },                  "--track-set needs N:ID=VALUE with a track number from 1, got \"0:mix=1\"" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message.toStdString());
+        auto args = linked;
+        args.addArray (c.args);
+        const auto run = runRender (args);
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_EQ (run.output.trim(), "vembrik-render: " + c.message);
+        EXPECT_FALSE (juce::File (out).exists());
+    }
+
+    const Case alone[] = {
+        { { "--track-set", "1:mix=0", input, out },                                     "--track, --track-samples and --track-set need --link" },
+        { { "--suggest", "--link", "--track", input },                                  "--suggest --link needs at least two --track" },
+        { { "--suggest", "--link", "--track", input + ":" + out, "--track", input },     "--suggest --link takes --track IN.wav, got \"" + input + ":" + out + "\"" },
+        { { "--suggest", "--link", input, "--track", input, "--track", input },          "--suggest takes one INPUT.wav, or --link with --track IN.wav, with --set, --track-set, --block and --quiet only" },
+        { { "--suggest", input, "--track", input },                                     "--suggest takes one INPUT.wav, or --link with --track IN.wav, with --set, --track-set, --block and --quiet only" },
+        { { "--suggest", "--link", "--track", input, "--track", input, "--track-set", "3:detail=1" }, "--track-set names track 3 of 2" },
+    };
+    for (const auto& c : alone)
+    {
+        SCOPED_TRACE (c.message.toStdString());
+        const auto run = runRender (c.args);
+        EXPECT_EQ (run.exitCode, 2);
+        EXPECT_EQ (run.output.trim(), juce::String ("vembrik-render: ") + c.message);
+    }
+}
+
+TEST (RenderArguments, TrackSetGoesToItsTrackAfterTheSharedValues)
+{
+    // Two tracks of one click: --set mix=1 for both, then track 2 back to
+    // mix 0, so it plays the dry input and track 1 the sample as well.
+    SampleFolder f;
+    const auto input = f.write ("in.wav", bufferOf (1, 9600, [] (int, int i) { return i == 2400 ? 0.9f : 0.0f; }));
+    const auto sample = f.write ("sample.wav", bufferOf (1, 480, [] (int, int) { return 0.25f; }));
+    auto outFile = [&] (int n) { return f.folder.getChildFile ("out" + juce::String (n) + ".wav"); };
+    const auto run = runRender ({ "--link", "--sample", sample.getFullPathName(), "--set", "mix=1", "--track-set", "2:mix=0",
+                                  "--track", input.getFullPathName() + ":" + outFile (1).getFullPathName(),
+                                  "--track", input.getFullPathName() + ":" + outFile (2).getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    double rate = 0;
+    const auto dry = readWav (input, rate);
+    const auto first = readWav (outFile (1), rate), second = readWav (outFile (2), rate);
+    ASSERT_EQ (second.getNumSamples(), dry.getNumSamples());
+    for (int i = 0; i < dry.getNumSamples(); ++i)
+        ASSERT_FLOAT_EQ (second.getSample (0, i), dry.getSample (0, i)) << "track 2 plays the dry input at sample " << i;
+    EXPECT_GT (first.getMagnitude (0, 0, first.getNumSamples()), 0.01f) << "track 1 plays the sample";
+    EXPECT_LT (std::abs (first.getSample (0, 2400)), 0.5f) << "…and not the dry click";
+}

@@ -138,3 +138,13 @@ TEST (SettingSearch, DroppedEventsAreThoseTheSecondSetNoLongerFires)
     const auto dropped = eventsDropped ({ hitAt (1000), hitAt (2001), hitAt (3000) }, { hitAt (1003), hitAt (5000) }, inventory);
     EXPECT_EQ (dropped, (std::vector<int> { 1, 2 }));
 }
+
+TEST (SettingSearch, YourSettingsEventsGetTheBenefitOfTheDoubt)
+{
+    const EventInventory inventory ({ eventAt (1000, 0.05f), eventAt (2000, 0.9f), eventAt (3000, 0.0f) }, rate);
+    const auto judged = withBenefitOfDoubt (inventory, { hitAt (1001), hitAt (2000) }, 0.15f);
+    ASSERT_EQ (judged.events().size(), 3u);
+    EXPECT_FLOAT_EQ (judged.events()[0].odds, 0.15f) << "fired, raised to the least odds";
+    EXPECT_FLOAT_EQ (judged.events()[1].odds, 0.9f) << "fired, already above them";
+    EXPECT_FLOAT_EQ (judged.events()[2].odds, 0.0f) << "not fired, unchanged";
+}

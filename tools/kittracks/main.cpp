@@ -6,7 +6,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 using namespace vembrik;
 using namespace vembrik::kittracks;
@@ -127,17 +129,24 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const juce::String usage ("usage: vembrik-kit-tracks [--kits DIR] [--kit NAME]... --out DIR");
     juce::File kitsFolder ("/usr/share/hydrogen/data/drumkits"), out;
+    juce::StringArray only;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
         if ((a == "--kits" || a == "--out") && i + 1 < argc)
             (a == "--kits" ? kitsFolder : out) = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (a == "--kit" && i + 1 < argc)
+            only.add (argv[++i]);
         else
-            fail ("usage: vembrik-kit-tracks [--kits DIR] --out DIR");
+            fail (usage);
     }
     if (out == juce::File())
-        fail ("usage: vembrik-kit-tracks [--kits DIR] --out DIR");
+        fail (usage);
+    for (const auto& name : only)
+        if (std::none_of (std::begin (kits), std::end (kits), [&] (const KitChoice& k) { return name == k.folder; }))
+            fail ("--kit takes one of the set's kits, got \"" + name + "\"");
     if (! out.createDirectory())
         fail ("cannot create " + out.getFullPathName());
 
@@ -146,6 +155,12 @@ int main (int argc, char** argv)
     uint32_t seed = 1;
     for (const auto& choice : kits)
     {
+        // Seeds stay those of the whole set, so a kit's tracks are the same alone.
+        const auto kitSeed = seed;
+        seed += (uint32_t) std::size (singleTracks) + 1;
+        if (! only.isEmpty() && ! only.contains (choice.folder))
+            continue;
+        auto trackSeed = kitSeed;
         juce::String error;
         const auto kit = readHydrogenKit (kitsFolder.getChildFile (choice.folder).getChildFile ("drumkit.xml"), error);
         if (! kit)
@@ -187,17 +202,17 @@ int main (int argc, char** argv)
 
         for (const auto& t : singleTracks)
         {
-            const auto rate = (seed % 2 == 0) ? 48000.0 : 44100.0;
+            const auto rate = (trackSeed % 2 == 0) ? 48000.0 : 44100.0;
             const auto* other = t.bleedFrom != nullptr ? &sound (instrumentFor (t.bleedFrom), rate) : nullptr;
-            const auto mix = mixTrack (t.kind, sound (instrumentFor (t.drum), rate), other, rate, seed++);
+            const auto mix = mixTrack (t.kind, sound (instrumentFor (t.drum), rate), other, rate, trackSeed++);
             add (mix, kindName (t.kind) + "-" + t.drum, t.drum, kindName (t.kind), "-");
         }
 
-        const auto rate = (seed % 2 == 0) ? 48000.0 : 44100.0;
+        const auto rate = (trackSeed % 2 == 0) ? 48000.0 : 44100.0;
         std::vector<KitMicrophone> microphones { { &sound (drums.kick, rate), "kick" }, { &sound (drums.snare, rate), "snare" } };
         for (size_t i = 0; i < std::min<size_t> (drums.toms.size(), 2); ++i)
             microphones.push_back ({ &sound (drums.toms[i], rate), "tom" });
-        const auto set = mixLinkedSet (microphones, rate, seed++);
+        const auto set = mixLinkedSet (microphones, rate, trackSeed++);
         for (size_t m = 0; m < set.size(); ++m)
         {
             const auto drum = microphones[m].role + (m >= 3 ? juce::String (m - 1) : juce::String());

@@ -16,6 +16,12 @@ namespace
     constexpr float noiseMarginDb = 10.0f;          // nearer the floor than this, an event is noise
     constexpr float surelyStroke = 0.8f;
 
+    // A roll: three events that rise at all, the last two intervals within
+    // 15 % of each other and as far apart as a roll's strokes are.
+    constexpr float pulseRiseDb = 1.5f;
+    constexpr double pulseTolerance = 0.15;
+    constexpr double pulseShortestSeconds = 0.040, pulseLongestSeconds = 0.250;
+
     template <typename T>
     T median (std::vector<T> values)
     {
@@ -104,6 +110,7 @@ void EventInventory::weigh (const std::vector<const EventInventory*>& otherTrack
 {
     const auto elsewhere = std::llround (elsewhereSeconds * rate);
     const InventoryEvent* lastOnset = nullptr;
+    const InventoryEvent* risen[2] {};      // the last two events that rose at all, latest first
     for (auto& e : list)
     {
         auto& x = e.evidence;
@@ -119,6 +126,17 @@ void EventInventory::weigh (const std::vector<const EventInventory*>& otherTrack
         }
         if (e.measures.riseDb >= clearRiseDb)
             lastOnset = &e;
+        if (risen[1] != nullptr)
+        {
+            const auto interval = (double) (e.onsetSample - risen[0]->onsetSample), before = (double) (risen[0]->onsetSample - risen[1]->onsetSample);
+            x.continuesPulse = std::abs (interval - before) < pulseTolerance * before && before >= pulseShortestSeconds * rate
+                               && before <= pulseLongestSeconds * rate;
+        }
+        if (e.measures.riseDb >= pulseRiseDb)
+        {
+            risen[1] = risen[0];
+            risen[0] = &e;
+        }
 
         for (const auto* other : otherTracks)
         {

@@ -68,6 +68,15 @@ std::vector<RenderedHit> holdRetrigger (const std::vector<RenderedHit>& hits, fl
     return kept;
 }
 
+EventInventory withBenefitOfDoubt (const EventInventory& inventory, const std::vector<RenderedHit>& hits, float leastOdds)
+{
+    auto events = inventory.events();
+    for (auto e : pairWithEvents (hits, inventory))
+        if (e >= 0)
+            events[(size_t) e].odds = std::max (events[(size_t) e].odds, leastOdds);
+    return EventInventory (std::move (events), inventory.sampleRate());
+}
+
 std::vector<int> eventsDropped (const std::vector<RenderedHit>& before, const std::vector<RenderedHit>& after, const EventInventory& inventory)
 {
     auto was = pairWithEvents (before, inventory), is = pairWithEvents (after, inventory);

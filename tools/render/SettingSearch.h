@@ -27,6 +27,10 @@ ExpectedQuality expectedQuality (const std::vector<RenderedHit>& hits, const Eve
 // rejects onsets too close to its last candidate.
 std::vector<RenderedHit> holdRetrigger (const std::vector<RenderedHit>& hits, float retriggerMs, double sampleRate);
 
+// The inventory with every event that `hits` fire counted at least
+// `leastOdds` likely a stroke.
+EventInventory withBenefitOfDoubt (const EventInventory& inventory, const std::vector<RenderedHit>& hits, float leastOdds);
+
 // The events the first set of hits fires that the second does not.
 std::vector<int> eventsDropped (const std::vector<RenderedHit>& before, const std::vector<RenderedHit>& after, const EventInventory& inventory);
 

@@ -11,7 +11,7 @@ namespace
     // Fitted by tools/suggesteval/fit_stroke_odds.py on the tuning half of
     // the kit tracks; the last weight is the constant.
     constexpr std::array<float, strokeFeatureCount + 1> weights {
-        4.533f, -0.477f, -2.681f, -2.026f, 0.159f, 0.912f, 1.463f, 0.235f, -1.539f, -4.399f, 0.755f, -2.506f
+        4.500f, -0.468f, -2.677f, -2.049f, 0.157f, 0.900f, 1.460f, 0.232f, -1.512f, -4.408f, 0.758f, 0.210f, -2.469f
     };
 }
 
@@ -33,6 +33,7 @@ std::array<float, strokeFeatureCount> strokeFeatures (const StrokeEvidence& e)
         ms < 50.0f && clear == 0.0f ? 1.0f : 0.0f,
         std::clamp (e.louderElsewhereDb, 0.0f, 30.0f) / 10.0f,
         elsewhere * std::clamp (e.ownShapeMarginDb, -12.0f, 12.0f) / 4.0f,
+        e.continuesPulse && clear == 0.0f ? 1.0f : 0.0f,
     };
 }
 

@@ -16,6 +16,7 @@ struct StrokeEvidence
     float floorMarginDb = 0;        // its peak over the track's noise floor
     float msSinceOnset = 1000;      // since the last clear onset before it (1000: none)
     float levelVsOnsetDb = 0;       // its peak against that onset's
+    bool continuesPulse = false;    // as far after the last event that rose as that one was after its own last: a roll's next stroke
 
     // Other tracks: how much louder the loudest event within 5 ms of it is
     // on another track (0: none louder), and how much farther its spectrum
@@ -32,8 +33,9 @@ constexpr float clearRiseDb = 6.0f;
 // The evidence as the model weighs it: each measure limited to where it
 // tells something and scaled to about 0…1, the spectrum's distance counted
 // apart for clear onsets (where the new sound's spectrum can be trusted),
-// and a re-fire's signature (no clear rise within 50 ms of an onset).
-constexpr int strokeFeatureCount = 11;
+// a re-fire's signature (no clear rise within 50 ms of an onset), and a
+// roll's next stroke that hardly rises out of the last one's ring.
+constexpr int strokeFeatureCount = 12;
 std::array<float, strokeFeatureCount> strokeFeatures (const StrokeEvidence& evidence);
 
 // How likely the event is a stroke of the track's own drum, 0…1: a logistic

@@ -54,6 +54,7 @@ namespace
         std::unique_ptr<DepthLadder> ladder;
         std::unique_ptr<TrackSignal> signal;
         std::unique_ptr<EventInventory> inventory;
+        std::unique_ptr<EventInventory> judged;         // the odds the choice weighs, see `withBenefitOfDoubt`
         DetectionSetting yours;
         std::vector<std::pair<float, float>> filters;       // high-pass, low-pass; the first is yours
     };
@@ -295,13 +296,12 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
     {
         auto& t = tracks[i];
         auto& result = results[i];
-        const auto& inventory = *t.inventory;
-        const auto rate = inventory.sampleRate();
+        const auto rate = t.inventory->sampleRate();
         result.name = inputs[i].name;
         result.yours = t.yours;
         result.noiseFloorDb = t.signal->noiseFloorDb();
-        result.shortestStrokeMs = inventory.shortestStrokeIntervalMs();
-        for (const auto& e : inventory.events())
+        result.shortestStrokeMs = t.inventory->shortestStrokeIntervalMs();
+        for (const auto& e : t.inventory->events())
         {
             ++result.eventsByKind[(size_t) e.kind];
             result.unsureEvents += e.unsure() ? 1 : 0;
@@ -313,6 +313,8 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
                 retriggers.push_back (ms);
 
         const auto yoursHits = holdRetrigger (gridHits (0, yoursPoint, i), t.yours.retriggerMs, rate);
+        t.judged = std::make_unique<EventInventory> (withBenefitOfDoubt (*t.inventory, yoursHits, yoursLeastOdds));
+        const auto& inventory = *t.judged;
         const auto yoursQuality = expectedQuality (yoursHits, inventory).f1();
         const auto yoursFired = (int) yoursHits.size();
 
@@ -380,7 +382,7 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
     {
         auto& result = results[i];
         const auto& yours = tracks[i].yours;
-        const auto& inventory = *tracks[i].inventory;
+        const auto& inventory = *tracks[i].judged;
         auto yoursRow = countRow (checked[0][i], inventory, yours);
         auto chosenRow = countRow (checked[1][i], inventory, chosen[i]);
         yoursRow.isYours = true;

@@ -62,8 +62,9 @@ struct TrackSuggestion
 //     below the track's shortest stroke interval, is scored by the expected
 //     F1 of what it fires against those odds.
 //  3. The best is suggested only when it beats your setting by a clear
-//     margin, its expected F1 is not a guess, and it does not drop most of
-//     what your setting fires unless those are clearly not strokes; among
+//     margin (every event your setting fires counted at least somewhat
+//     likely a stroke), its expected F1 is not a guess, and it does not drop
+//     most of what your setting fires unless those are clearly not strokes; among
 //     near-equal settings your filter and retrigger come first and the
 //     threshold lies midway in the range that fires the same.
 //  4. The suggestion is rendered once more for real (linked, with several
@@ -82,10 +83,14 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
 // weighed them (for studying and fitting the weights).
 std::vector<std::vector<InventoryEvent>> analyseEvents (const std::vector<SuggestionInput>& tracks, bool linked, int blockSize);
 
-// Expected F1 a suggestion must gain over your setting, and the expected F1
-// below which the sorting is too unsure to move away from it.
-constexpr double suggestionMargin = 0.02;
+// Expected F1 a suggestion must gain over your setting; the expected F1 below
+// which the sorting is too unsure to move away from it; and the least odds
+// that an event your setting fires is given: the sorting is wrong now and
+// then, and a listener is more upset by a stroke lost that played before
+// than by one still missing.
+constexpr double suggestionMargin = 0.03;
 constexpr double unsureQuality = 0.6;
+constexpr float yoursLeastOdds = 0.15f;
 
 // A track's report: the events, the table, "suggested: …" and the reason.
 juce::String describeSuggestion (const TrackSuggestion& suggestion);

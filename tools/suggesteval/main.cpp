@@ -54,12 +54,18 @@ namespace
         return std::move (*audio);
     }
 
+    // Right, false and missed, for pooling: "30/2/1".
+    juce::String counts (const OnsetScore& s)
+    {
+        return juce::String (s.correct) + "/" + juce::String (s.falseHits) + "/" + juce::String (s.missed);
+    }
+
     // Per track: the default, the best detail alone, the best detail and
     // retrigger, and the best of all three with the filters.
     void sweep (const std::vector<EvaluationTrack>& tracks)
     {
         const auto grid = sweepGrid();
-        std::printf ("track,kind,drum,default,best_detail,best_detail_retrigger,best_all,best_setting\n");
+        std::printf ("track,kind,drum,default,best_detail,best_detail_retrigger,best_all,best_counts,best_setting\n");
         for (const auto& t : tracks)
         {
             const auto audio = readTrack (t);
@@ -70,11 +76,13 @@ namespace
             const auto results = passes.run (runs);
 
             const auto byDefault = scoreOnsets (results[0][0], t.strokes, t.truthTolerance).f1();
-            double bestDetail = 0, bestRetrigger = 0, bestAll = 0;
+            double bestDetail = 0, bestRetrigger = 0, bestAll = -1;
+            OnsetScore bestScore;
             juce::String bestSetting;
             for (size_t i = 0; i < grid.size(); ++i)
             {
-                const auto f1 = scoreOnsets (results[i + 1][0], t.strokes, t.truthTolerance).f1();
+                const auto score = scoreOnsets (results[i + 1][0], t.strokes, t.truthTolerance);
+                const auto f1 = score.f1();
                 const auto& p = grid[i];
                 const auto plainFilter = p.hpf == 58.0f && p.lpf == 20000.0f;
                 if (plainFilter && p.retriggerMs == 15.0f)
@@ -84,46 +92,14 @@ namespace
                 if (f1 > bestAll)
                 {
                     bestAll = f1;
+                    bestScore = score;
                     bestSetting = juce::String (p.detail, 2) + "/" + juce::String ((int) p.retriggerMs) + "/" + juce::String ((int) p.hpf) + "-"
                                   + juce::String ((int) p.lpf);
                 }
             }
-            std::printf ("%s,%s,%s,%.3f,%.3f,%.3f,%.3f,%s\n", t.file.getFileName().toRawUTF8(), t.kind.toRawUTF8(), t.drum.toRawUTF8(),
-                         byDefault, bestDetail, bestRetrigger, bestAll, bestSetting.toRawUTF8());
+            std::printf ("%s/%s,%s,%s,%.3f,%.3f,%.3f,%.3f,%s,%s\n", t.kit.toRawUTF8(), t.file.getFileName().toRawUTF8(), t.kind.toRawUTF8(),
+                         t.drum.toRawUTF8(), byDefault, bestDetail, bestRetrigger, bestAll, counts (bestScore).toRawUTF8(), bestSetting.toRawUTF8());
             std::fflush (stdout);
-        }
-    }
-
-    // Every hit at each step of a fine detail grid (and the sensitivity past
-    // either end of it), each filter choice, the shortest retrigger: the raw
-    // material for studying how settings decide what fires.
-    void grid (const std::vector<EvaluationTrack>& tracks, const juce::File& setFolder)
-    {
-        std::vector<std::pair<float, float>> depths;
-        for (int s = 0; s < 4; ++s)
-            depths.push_back ({ 0.0f, (float) s * 0.1f });
-        for (int d = 0; d <= 40; ++d)
-            depths.push_back ({ (float) d * 0.025f, 0.4f });
-        for (int s = 5; s <= 8; ++s)
-            depths.push_back ({ 1.0f, (float) s * 0.1f });
-        const std::pair<float, float> filters[] { { 58.0f, 20000.0f }, { 150.0f, 20000.0f }, { 58.0f, 2000.0f } };
-
-        std::printf ("track,filter,detail,sensitivity,onset,level\n");
-        for (const auto& t : tracks)
-        {
-            const auto audio = readTrack (t);
-            AnalysisPasses passes ({ &audio }, false, blockSize);
-            std::vector<std::vector<TrackSettings>> runs;
-            for (const auto& filter : filters)
-                for (const auto& depth : depths)
-                    runs.push_back ({ { settingOf (ParameterIndex::detail, depth.first), settingOf (ParameterIndex::sensitivity, depth.second),
-                                        settingOf (ParameterIndex::retrigger, 8.0f), settingOf (ParameterIndex::inputHPF, filter.first),
-                                        settingOf (ParameterIndex::inputLPF, filter.second) } });
-            const auto results = passes.run (runs);
-            for (size_t r = 0; r < results.size(); ++r)
-                for (const auto& h : results[r][0])
-                    std::printf ("%s,%d,%.3f,%.2f,%lld,%.6f\n", t.file.getRelativePathFrom (setFolder).toRawUTF8(), (int) (r / depths.size()),
-                                 depths[r % depths.size()].first, depths[r % depths.size()].second, (long long) h.onsetSample, h.level);
         }
     }
 
@@ -217,7 +193,7 @@ namespace
     // suggestions and with the suggestion for the set.
     void suggest (const std::vector<EvaluationTrack>& tracks)
     {
-        std::printf ("track,kind,drum,default,suggested,linked_default,linked_single_suggestions,linked_suggested,options\n");
+        std::printf ("track,kind,drum,default,suggested,linked_default,linked_single_suggestions,linked_suggested,counts,options\n");
         std::map<const EvaluationTrack*, std::pair<OnsetScore, OnsetScore>> single;
         std::map<const EvaluationTrack*, TrackSettings> singleSettings;
         std::map<const EvaluationTrack*, juce::String> singleOptions;
@@ -257,51 +233,29 @@ namespace
                         singleSettings[&t] = suggested[i];
                         singleOptions[&t] = suggestedOptions (suggestions[i]);
                         if (t.set == "-")
-                            std::printf ("%s/%s,%s,%s,%.3f,%.3f,,,,%s\n", t.kit.toRawUTF8(), t.file.getFileName().toRawUTF8(), t.kind.toRawUTF8(),
-                                         t.drum.toRawUTF8(), score (0).f1(), score (1).f1(), singleOptions[&t].toRawUTF8());
+                            std::printf ("%s/%s,%s,%s,%.3f,%.3f,,,,%s,%s\n", t.kit.toRawUTF8(), t.file.getFileName().toRawUTF8(), t.kind.toRawUTF8(),
+                                         t.drum.toRawUTF8(), score (0).f1(), score (1).f1(), (counts (score (0)) + " " + counts (score (1))).toRawUTF8(),
+                                         singleOptions[&t].toRawUTF8());
                     }
                     else
-                        std::printf ("%s/%s,%s,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%s | %s\n", t.kit.toRawUTF8(), t.file.getFileName().toRawUTF8(), t.kind.toRawUTF8(),
-                                     t.drum.toRawUTF8(), single[&t].first.f1(), single[&t].second.f1(), score (0).f1(), score (2).f1(), score (1).f1(),
+                        std::printf ("%s/%s,%s,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s | %s\n", t.kit.toRawUTF8(), t.file.getFileName().toRawUTF8(),
+                                     t.kind.toRawUTF8(), t.drum.toRawUTF8(), single[&t].first.f1(), single[&t].second.f1(), score (0).f1(), score (2).f1(),
+                                     score (1).f1(),
+                                     (counts (single[&t].first) + " " + counts (single[&t].second) + " " + counts (score (0)) + " " + counts (score (2)) + " "
+                                      + counts (score (1))).toRawUTF8(),
                                      singleOptions[&t].toRawUTF8(), suggestedOptions (suggestions[i]).toRawUTF8());
                 }
                 std::fflush (stdout);
             }
     }
 
-    // The hits at the deepest setting, shortest retrigger, each filter
-    // choice, labelled by the truth: for studying what sets strokes apart.
-    void events (const std::vector<EvaluationTrack>& tracks, const juce::File& setFolder)
-    {
-        std::printf ("track,filter,onset,level,velocity,label,offset\n");
-        for (const auto& t : tracks)
-        {
-            const auto audio = readTrack (t);
-            AnalysisPasses passes ({ &audio }, false, blockSize);
-            std::vector<std::vector<TrackSettings>> runs;
-            for (auto filter : { std::pair { 58.0f, 20000.0f }, std::pair { 150.0f, 20000.0f }, std::pair { 58.0f, 2000.0f } })
-                runs.push_back ({ { settingOf (ParameterIndex::detail, 1.0f), settingOf (ParameterIndex::sensitivity, 0.8f),
-                                    settingOf (ParameterIndex::retrigger, 8.0f), settingOf (ParameterIndex::inputHPF, filter.first),
-                                    settingOf (ParameterIndex::inputLPF, filter.second) } });
-            const auto results = passes.run (runs);
-            for (size_t f = 0; f < results.size(); ++f)
-                for (const auto& h : results[f][0])
-                {
-                    const auto nearest = std::lower_bound (t.strokes.begin(), t.strokes.end(), h.onsetSample - t.truthTolerance);
-                    const auto isStroke = nearest != t.strokes.end() && *nearest <= h.onsetSample + t.truthTolerance;
-                    std::printf ("%s,%d,%lld,%.6f,%.6f,%s,%lld\n", t.file.getRelativePathFrom (setFolder).toRawUTF8(), (int) f,
-                                 (long long) h.onsetSample, h.level, h.velocity, isStroke ? "stroke" : "other",
-                                 isStroke ? (long long) (h.onsetSample - *nearest) : 0LL);
-                }
-        }
-    }
 }
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     if (argc < 3)
-        fail ("usage: vembrik-suggest-eval suggest|features|sweep|grid|events SET_DIR [HALF] [KIND]");
+        fail ("usage: vembrik-suggest-eval suggest|features|sweep SET_DIR [HALF] [KIND]");
 
     const juce::String mode (argv[1]);
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
@@ -323,10 +277,6 @@ int main (int argc, char** argv)
         suggest (tracks);
     else if (mode == "features")
         features (tracks);
-    else if (mode == "grid")
-        grid (tracks, folder);
-    else if (mode == "events")
-        events (tracks, folder);
     else
         fail ("unknown mode " + mode);
     return 0;
