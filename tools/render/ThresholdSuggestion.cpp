@@ -20,6 +20,8 @@ namespace
     constexpr double nearlyEqual = 0.005;                   // expected F1 this close counts as the same
     constexpr float clearlyNotStroke = 0.2f;
     constexpr int tableRows = 8;
+    constexpr int alternatives = 3;                         // settings per track rendered for real before the choice
+    constexpr float alternativesApartDb = 3.0f;         // in threshold, so that they fire different events
 
     float valueIn (const TrackSettings& settings, ParameterIndex index)
     {
@@ -151,8 +153,10 @@ public:
 
         // The filter choices: yours, a high-pass above a kick's body, a low-pass
         // below a snare's wires; each only where it differs from yours for some track.
-        const auto raiseHighPass = std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.highPassHz < bleedHighPassHz; });
-        const auto lowerLowPass = std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.lowPassHz > bleedLowPassHz; });
+        // Linked, bleed is the link's to keep out, and a filter would change
+        // the levels the tracks compare: the filters stay yours.
+        const auto raiseHighPass = ! linked && std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.highPassHz < bleedHighPassHz; });
+        const auto lowerLowPass = ! linked && std::any_of (tracks.begin(), tracks.end(), [] (auto& t) { return t.yours.lowPassHz > bleedLowPassHz; });
         for (auto& t : tracks)
         {
             if (raiseHighPass)  t.filters.push_back ({ std::max (t.yours.highPassHz, bleedHighPassHz), t.yours.lowPassHz });
@@ -281,7 +285,7 @@ std::vector<std::vector<InventoryEvent>> analyseEvents (const std::vector<Sugges
 std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>& inputs, bool linked, int blockSize,
                                               const std::function<void (int, int)>& progress)
 {
-    GridAnalysis analysis (inputs, linked, blockSize, progress, 2 + tableRows);
+    GridAnalysis analysis (inputs, linked, blockSize, progress, 1 + alternatives + 2 + tableRows);
     auto& tracks = analysis.tracks;
     const auto& points = analysis.points;
     const auto yoursPoint = analysis.yoursPoint;
@@ -291,6 +295,7 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
 
     // Each track's choice from the grid.
     std::vector<TrackSuggestion> results (tracks.size());
+    std::vector<std::vector<DetectionSetting>> candidatesTried;
     std::vector<DetectionSetting> chosen;
     for (size_t i = 0; i < tracks.size(); ++i)
     {
@@ -353,7 +358,54 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
             const auto middle = 0.5f * (db (*lo) + db (*hi));
             choice = *std::min_element (near.begin(), near.end(), [&] (auto& a, auto& b) { return std::abs (db (a) - middle) < std::abs (db (b) - middle); });
         }
-        chosen.push_back (analysis.settingAt (i, (size_t) choice.filter, points[(size_t) choice.point][i], choice.retriggerMs));
+        // The next best settings that differ, tried for real beside it:
+        // linked, the other tracks' settings change what this one fires.
+        auto settingOf = [&] (const Candidate& c) { return analysis.settingAt (i, (size_t) c.filter, points[(size_t) c.point][i], c.retriggerMs); };
+        std::vector<DetectionSetting> tried { settingOf (choice) };
+        if (choice.point != yoursPoint || choice.retriggerMs != t.yours.retriggerMs || choice.filter != 0)
+        {
+            std::stable_sort (candidates.begin(), candidates.end(), [] (auto& a, auto& b) { return a.quality > b.quality; });
+            for (const auto& c : candidates)
+            {
+                if ((int) tried.size() >= alternatives || c.quality < yoursQuality + suggestionMargin)
+                    break;
+                const auto setting = settingOf (c);
+                const auto apart = std::all_of (tried.begin(), tried.end(), [&] (const DetectionSetting& d)
+                {
+                    return std::abs (d.depth.thresholdDb - setting.depth.thresholdDb) >= alternativesApartDb;
+                });
+                if (apart)
+                    tried.push_back (setting);
+            }
+        }
+        candidatesTried.push_back (tried);
+    }
+
+    // Your setting and each track's alternatives, for real: pass k takes
+    // every track's k-th (or its last); each track keeps the one that did best.
+    std::vector<std::vector<TrackSettings>> trialRuns (1 + alternatives);
+    for (size_t k = 0; k < trialRuns.size(); ++k)
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            const auto& tried = candidatesTried[i];
+            trialRuns[k].push_back (passSettings (inputs[i].settings, k == 0 ? tracks[i].yours : tried[std::min (k - 1, tried.size() - 1)]));
+        }
+    const auto trials = passes.run (trialRuns);
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& inventory = *tracks[i].judged;
+        auto bestQuality = expectedQuality (trials[0][i], inventory).f1() + suggestionMargin / 2;
+        auto choice = tracks[i].yours;
+        for (size_t k = 0; k < candidatesTried[i].size(); ++k)
+        {
+            const auto q = expectedQuality (trials[k + 1][i], inventory).f1();
+            if (q > bestQuality)
+            {
+                bestQuality = q;
+                choice = candidatesTried[i][k];
+            }
+        }
+        chosen.push_back (choice);
     }
 
     // Both settings for real, and the table's rows, each a pass over every track.
@@ -388,18 +440,16 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
         yoursRow.isYours = true;
         result.yourQuality = yoursRow.quality;
 
-        auto keepsYours = sameSetting (chosen[i], yours);
+        const auto proposed = ! sameSetting (candidatesTried[i].front(), yours);
+        auto keepsYours = sameSetting (chosen[i], yours) || chosenRow.quality < yoursRow.quality + suggestionMargin / 2;
         if (inventory.events().empty())
             result.reason = "nothing fires even at the deepest setting";
+        else if (keepsYours && proposed)
+            result.reason = "the settings the analysis found did no better than yours when rendered, so yours stays";
         else if (keepsYours)
             result.reason = yoursRow.quality >= unsureQuality
                                 ? "nothing tried beats your setting by a clear margin (expected F1 " + juce::String (yoursRow.quality, 2) + ")"
                                 : "the events sound too much alike to do better than your setting safely";
-        else if (chosenRow.quality < yoursRow.quality + suggestionMargin / 2)
-        {
-            keepsYours = true;
-            result.reason = "the best setting of the analysis did no better than yours when rendered, so yours stays";
-        }
         else
             result.reason = describeChoice (tracks[i], yoursRow, chosenRow, result);
         if (! inventory.events().empty())

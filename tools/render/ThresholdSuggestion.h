@@ -52,11 +52,11 @@ struct TrackSuggestion
 // another band.
 //
 //  1. Passes of the real processor over a grid of settings (thresholds about
-//     1 dB apart, three filter choices, the shortest retrigger) find every
-//     event the detector can fire on. Each is measured on the track (its
-//     rise out of what sounded before, its spectrum against the track's
-//     loudest clear strokes, its level, the time since the last clear onset;
-//     with several tracks, a louder onset on another track at the same
+//     1 dB apart, three filter choices (alone only), the shortest retrigger)
+//     find every event the detector can fire on. Each is measured on the
+//     track (its rise out of what sounded before, its spectrum against the
+//     track's loudest clear strokes, its level, the time since the last clear
+//     onset; with several tracks, a louder onset on another track at the same
 //     moment) and weighed: how likely it is a stroke (`strokeOdds`).
 //  2. Every setting of the grid, with each retrigger up to 80 ms that stays
 //     below the track's shortest stroke interval, is scored by the expected
@@ -64,11 +64,14 @@ struct TrackSuggestion
 //  3. The best is suggested only when it beats your setting by a clear
 //     margin (every event your setting fires counted at least somewhat
 //     likely a stroke), its expected F1 is not a guess, and it does not drop
-//     most of what your setting fires unless those are clearly not strokes; among
-//     near-equal settings your filter and retrigger come first and the
+//     most of what your setting fires unless those are clearly not strokes;
+//     among near-equal settings your filter and retrigger come first and the
 //     threshold lies midway in the range that fires the same.
-//  4. The suggestion is rendered once more for real (linked, with several
-//     tracks) and kept only if it still beats your setting.
+//  4. It and up to two more settings that also beat yours, each at least
+//     3 dB from the others in threshold, are rendered for real (linked, every
+//     track at its own), since the grid cannot know what the other tracks'
+//     settings will do; each track keeps the one that did best, and yours
+//     when none beats it by half the margin.
 struct SuggestionInput
 {
     juce::String name;
