@@ -129,7 +129,8 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const juce::String usage ("usage: vembrik-kit-tracks [--kits DIR] [--kit NAME]... --out DIR");
+    const juce::String usage ("usage: vembrik-kit-tracks [--kits DIR] [--kit NAME]... [--take N] --out DIR");
+    uint32_t take = 1;      // another take plays every track again with other dice
     juce::File kitsFolder ("/usr/share/hydrogen/data/drumkits"), out;
     juce::StringArray only;
     for (int i = 1; i < argc; ++i)
@@ -139,6 +140,8 @@ int main (int argc, char** argv)
             (a == "--kits" ? kitsFolder : out) = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (a == "--kit" && i + 1 < argc)
             only.add (argv[++i]);
+        else if (a == "--take" && i + 1 < argc && juce::String (argv[i + 1]).containsOnly ("0123456789") && juce::String (argv[i + 1]).getIntValue() >= 1)
+            take = (uint32_t) juce::String (argv[++i]).getIntValue();
         else
             fail (usage);
     }
@@ -152,7 +155,7 @@ int main (int argc, char** argv)
 
     juce::String manifest ("track,half,kit,drum,kind,set,rate\n");
     int written = 0;
-    uint32_t seed = 1;
+    uint32_t seed = 1 + (take - 1) * 100000;
     for (const auto& choice : kits)
     {
         // Seeds stay those of the whole set, so a kit's tracks are the same alone.

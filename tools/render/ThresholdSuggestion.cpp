@@ -337,6 +337,20 @@ std::vector<TrackSuggestion> suggestSettings (const std::vector<SuggestionInput>
                     candidates.push_back ({ (int) f, p, ms, expectedQuality (hits, inventory).f1() });
                 }
 
+        // A filter is meant for another drum's bleed, and it changes the
+        // levels of every hit too: it counts only where the track has bleed
+        // and it beats the best with your filter by the margin.
+        auto bestQuality = [&] (bool yourFilter)
+        {
+            double q = 0;
+            for (const auto& c : candidates)
+                if ((c.filter == 0) == yourFilter)
+                    q = std::max (q, c.quality);
+            return q;
+        };
+        if (result.eventsByKind[(size_t) EventKind::bleed] == 0 || bestQuality (false) < bestQuality (true) + suggestionMargin)
+            candidates.erase (std::remove_if (candidates.begin(), candidates.end(), [] (auto& c) { return c.filter != 0; }), candidates.end());
+
         const auto best = std::max_element (candidates.begin(), candidates.end(), [] (auto& a, auto& b) { return a.quality < b.quality; });
         auto choice = Candidate { 0, yoursPoint, t.yours.retriggerMs, yoursQuality };
         if (best != candidates.end() && best->quality >= yoursQuality + suggestionMargin && best->quality >= unsureQuality)
