@@ -60,15 +60,19 @@ namespace
         }
     }
 
-    // A non-finite input sample would poison every filter and follower for
-    // the rest of the track; it is heard and analysed as silence.
+    // A non-finite input sample, or one far beyond any real audio (a broken
+    // file or driver), would poison every filter and follower for the rest
+    // of the track; it is heard and analysed as silence. Anything a real
+    // signal can be, up to +120 dBFS, passes unchanged.
+    constexpr float largestSaneSample = 1.0e6f;    // 10^(120 / 20)
+
     float finiteOrSilence (float x) noexcept
     {
-        return std::isfinite (x) ? x : 0.0f;
+        return std::abs (x) <= largestSaneSample ? x : 0.0f;   // false for NaN as well
     }
 }
 
-// The input, read once: each channel with non-finite samples as silence, and
+// The input, read once: each channel with non-finite or absurd samples as silence, and
 // the peak over the channels per sample. With one channel the second reads as
 // silence, which is never the larger; each case is its own loop, in lanes.
 forcedinline void TriggerEngine::readInput (const BlockChannels& io, int chunkStart, int chunkLength, BlockPeaks& peaks) noexcept

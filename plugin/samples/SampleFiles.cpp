@@ -3,9 +3,15 @@
 #include "samples/Mp3FileReader.h"
 #include "samples/Resampler.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/stat.h>
+#endif
 
 namespace vembrik
 {
@@ -128,6 +134,62 @@ namespace
         }
         return false;
     }
+
+    // The framework's FLAC reader fills what its decoder cannot give with
+    // silence and reports success: a cut-short or damaged file would load
+    // as a silent layer. Decoding it once here finds what it hides.
+    bool flacDecodesCompletely (const juce::File& file)
+    {
+        struct Check
+        {
+            FLAC__uint64 decoded = 0, stated = 0;
+            bool failed = false;
+        } check;
+
+        auto* decoder = FLAC__stream_decoder_new();
+        if (decoder == nullptr)
+            return false;
+        FLAC__stream_decoder_set_md5_checking (decoder, true);
+        const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
+        {
+            static_cast<Check*> (data)->decoded += frame->header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        };
+        const auto metadata = [] (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* m, void* data)
+        {
+            if (m->type == FLAC__METADATA_TYPE_STREAMINFO)
+                static_cast<Check*> (data)->stated = m->data.stream_info.total_samples;
+        };
+        const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
+        {
+            static_cast<Check*> (data)->failed = true;
+        };
+
+        auto complete = FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), write, metadata, error, &check)
+                            == FLAC__STREAM_DECODER_INIT_STATUS_OK
+                        && FLAC__stream_decoder_process_until_end_of_stream (decoder) != 0;
+        complete = complete && FLAC__stream_decoder_finish (decoder) != 0;   // false when the MD5 signature disagrees
+        FLAC__stream_decoder_delete (decoder);
+        return complete && ! check.failed && (check.stated == 0 || check.decoded == check.stated);
+    }
+
+    bool holdsAbsurdValue (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            if (buffer.getMagnitude (ch, 0, buffer.getNumSamples()) > largestSampleValue)
+                return true;
+        return false;
+    }
+}
+
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info;
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #else
+    return file.existsAsFile();
+   #endif
 }
 
 bool hasSupportedSampleExtension (const juce::File& file)
@@ -139,12 +201,13 @@ bool hasSupportedSampleExtension (const juce::File& file)
 bool isSupportedSampleFile (const juce::File& file)
 {
     // The name first: most files that are not audio need no look at the disk.
-    return hasSupportedSampleExtension (file) && file.existsAsFile();
+    return hasSupportedSampleExtension (file) && isRegularFile (file);
 }
 
-std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate)
+std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate,
+                                               bool acceptAbsurdValues)
 {
-    if (hasDamagedHeader (file))
+    if (! isRegularFile (file) || hasDamagedHeader (file))
         return std::nullopt;
 
     std::unique_ptr<juce::AudioFormatReader> reader (file.hasFileExtension (".mp3") ? openMp3File (file).release()
@@ -171,7 +234,10 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
     decoded.buffer.clear();
     if (! reader->read (&decoded.buffer, 0, decoded.buffer.getNumSamples(), 0, true, true))
         return std::nullopt;
+    const auto isFlac = reader->getFormatName() == "FLAC file";
     reader.reset();
+    if (isFlac && ! flacDecodesCompletely (file))
+        return std::nullopt;
 
     for (int ch = 0; ch < decoded.buffer.getNumChannels(); ++ch)
     {
@@ -180,6 +246,8 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
             if (! std::isfinite (data[i]))
                 data[i] = 0.0f;
     }
+    if (! acceptAbsurdValues && holdsAbsurdValue (decoded.buffer))
+        return std::nullopt;
 
     if (targetRate > 0.0 && std::abs (targetRate - decoded.sourceSampleRate) > rateToleranceHz)
         decoded.buffer = resampleBuffer (decoded.buffer, decoded.sourceSampleRate, targetRate);
@@ -189,7 +257,7 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
 
 std::shared_ptr<juce::AudioBuffer<float>> decodePreviewFile (const juce::File& file, double targetRate)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return nullptr;
 
     juce::AudioFormatManager formats;

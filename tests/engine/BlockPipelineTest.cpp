@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "SampleFolder.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -104,24 +105,47 @@ TEST (BlockPipeline, MetersShowTheBlocksLargestMagnitudeInAndOut)
     }
 }
 
-TEST (BlockPipeline, NonFiniteInputIsSilenceAndDoesNotPoisonLaterHits)
+TEST (BlockPipeline, NonFiniteOrAbsurdInputIsSilenceAndDoesNotPoisonLaterHits)
 {
-    EngineHarness h (48000.0);
-    h.publish (makeImpulseSet (1, 1));
-    drums::TrackSpec spec;
-    spec.length = 48000;
-    spec.hits = { { 24000, 0.8f, drums::Drum::snare } };
-    auto track = drums::renderTrack (spec);
-    for (int i = 4000; i < 4100; ++i)
-        track.setSample (0, i, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity());
+    // Each spike half a second before a hit; before this rule a single 1e30
+    // switched the detector off for the rest of the track.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* what; float value; int length; };
+    const Case cases[] = {
+        { "a run of NaN and infinity", nan, 100 },
+        { "one sample of 1e30", 1.0e30f, 1 },
+        { "one sample of -1e18", -1.0e18f, 1 },
+        { "just past +120 dBFS", 1.01e6f, 1 },
+        { "a run of the largest float", std::numeric_limits<float>::max(), 50 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h (48000.0);
+        h.publish (makeImpulseSet (1, 1));
+        drums::TrackSpec spec;
+        spec.length = 48000;
+        spec.hits = { { 24000, 0.8f, drums::Drum::snare } };
+        auto track = drums::renderTrack (spec);
+        for (int i = 4000; i < 4000 + c.length; ++i)
+            track.setSample (0, i, std::isnan (c.value) && i % 2 == 1 ? inf : c.value);
 
-    h.parameters[ParameterIndex::mix] = 0.5f;
-    const auto out = h.run (track);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < out.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
-    ASSERT_EQ (h.played.size(), 1u);
-    EXPECT_NEAR ((double) h.played[0].onsetTime, 24000.0, 48.0);
+        h.parameters[ParameterIndex::mix] = 0.5f;
+        const auto out = h.run (track);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_LE (out.getMagnitude (ch, 0, out.getNumSamples()), 1.0f) << "heard as silence, not passed on";
+        ASSERT_EQ (h.played.size(), 1u);
+        EXPECT_NEAR ((double) h.played[0].onsetTime, 24000.0, 48.0);
+    }
+
+    // Anything a real signal can be, up to +120 dBFS, passes the dry path unchanged.
+    EngineHarness h (48000.0);
+    h.parameters[ParameterIndex::mix] = 0.0f;
+    auto loud = bufferOf (1, 4800, [] (int, int i) { return i == 100 ? 1.0e6f : (i == 200 ? -1.0e6f : 0.0f); });
+    const auto out = h.run (loud);
+    const auto latency = h.engine.getHistoryLength();
+    EXPECT_EQ (out.getSample (0, 100 + latency), 1.0e6f);
+    EXPECT_EQ (out.getSample (1, 200 + latency), -1.0e6f);
 }
 
 TEST (BlockPipeline, FilterCoefficientsMoveOnlyBeyondHalfAHertz)

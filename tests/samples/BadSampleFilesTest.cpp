@@ -5,12 +5,14 @@
 #include "ProcessorHarness.h"
 #include "core/PluginProcessor.h"
 #include "samples/LayerLoader.h"
+#include "samples/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vembrik;
@@ -58,6 +60,20 @@ TEST (BadSampleFiles, EachIsSkippedOrLoadedSensibly)
     const auto wavAsText = f.folder.getChildFile ("clip_v8.txt");
     good.copyFileTo (wavAsText);
 
+    // Opening a pipe blocks until someone writes to it.
+    const auto pipe = f.folder.getChildFile ("pipe_v12.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // A FLAC cut short, and one with a frame damaged in its middle: the
+    // framework's reader would fill both with silence.
+    const auto tone = bufferOf (1, 48000, [] (int, int i) { return 0.5f * std::sin ((float) i * 0.03f); });
+    auto flacBytes = bytesOf (f.write ("whole.flac", tone, 48000.0, SampleFolder::Format::flac));
+    auto cutFlac = flacBytes;
+    cutFlac.setSize (flacBytes.getSize() / 2);
+    auto damagedFlac = flacBytes;
+    for (size_t i = flacBytes.getSize() / 2; i < flacBytes.getSize() / 2 + 16; ++i)
+        damagedFlac[i] = (char) (damagedFlac[i] ^ 0x5a);
+
     const Case cases[] = {
         { "zero bytes", f.writeBytes ("empty_v2.wav", {}), false },
         { "a header without samples", f.writeBytes ("header_v3.wav", handMadeWav (48000, 1, 0, 0)), false },
@@ -69,6 +85,12 @@ TEST (BadSampleFiles, EachIsSkippedOrLoadedSensibly)
         { "cut short in its data", f.writeBytes ("truncated_v9.wav", truncatedBytes), false },
         { "NaN and infinity samples", f.write ("nan_v10.wav", withNaN), true },
         { "64 channels", f.write ("wide_v11.wav", manyChannels), true },
+        { "a pipe named like a WAV", pipe, false },
+        { "a value of 1e8 (a decoder gone wrong)", f.write ("absurd_v13.wav", bufferOf (1, 1000, [] (int, int i) { return i == 500 ? 1.0e8f : 0.1f; })), false },
+        { "a loud float file peaking at +20 dBFS", f.write ("loud_v14.wav", bufferOf (1, 1000, [] (int, int i) { return i == 500 ? 10.0f : 0.1f; })), true },
+        { "an honest FLAC", f.writeBytes ("honest_v15.flac", flacBytes), true },
+        { "a FLAC cut short", f.writeBytes ("cut_v16.flac", cutFlac), false },
+        { "a FLAC with a damaged frame", f.writeBytes ("damaged_v17.flac", damagedFlac), false },
     };
 
     for (const auto& c : cases)
@@ -86,11 +108,19 @@ TEST (BadSampleFiles, EachIsSkippedOrLoadedSensibly)
 
     // Among good files they only drop out.
     juce::Array<juce::File> all { good };
+    int loadable = 1;
     for (const auto& c : cases)
+    {
         all.add (c.file);
+        loadable += c.loads ? 1 : 0;
+    }
     const auto mixed = buildLayerSet (all, 48000.0);
     ASSERT_TRUE (mixed.has_value());
-    EXPECT_EQ (mixed->selectedSampleFiles.size(), 3);
+    EXPECT_EQ (mixed->selectedSampleFiles.size(), loadable);
+
+    // The browser neither lists nor previews the pipe.
+    EXPECT_FALSE (isSupportedSampleFile (pipe));
+    EXPECT_EQ (decodePreviewFile (pipe, 48000.0), nullptr);
 }
 
 namespace

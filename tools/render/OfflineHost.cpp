@@ -125,12 +125,10 @@ std::optional<DecodedAudio> readAudioFile (const juce::File& file)
 {
     // The same checks as for sample files: absurd headers, cut-short data
     // and non-finite samples are caught in one place.
-    if (! file.existsAsFile())
-        return std::nullopt;
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    auto decoded = decodeSampleFile (file, formats, 0.0);
+    // A value far beyond real audio in an input is the trigger's to hear as silence.
+    auto decoded = decodeSampleFile (file, formats, 0.0, true);
     if (! decoded)
         return std::nullopt;
 

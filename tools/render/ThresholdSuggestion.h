@@ -61,7 +61,8 @@ struct TrackSuggestion
 //  2. Every setting of the grid, with each retrigger up to 80 ms that stays
 //     below the track's shortest stroke interval, is scored by the expected
 //     F1 of what it fires against those odds.
-//  3. The best is suggested only when it beats your setting by a clear
+//  3. A filter counts only where the track has bleed and it beats your
+//     filter's best by the margin. The best is suggested only when it beats your setting by a clear
 //     margin (every event your setting fires counted at least somewhat
 //     likely a stroke), its expected F1 is not a guess, and it does not drop
 //     most of what your setting fires unless those are clearly not strokes;
