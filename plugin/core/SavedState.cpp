@@ -3,6 +3,7 @@
 // and the interface scale on its root, in the framework's binary wrapper.
 #include "core/PluginProcessor.h"
 #include "core/UiSettings.h"
+#include "core/XmlGuard.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,7 +53,7 @@ namespace
         auto body = xml.trimStart();
         if (body.startsWith ("<?"))
             body = body.fromFirstOccurrenceOf ("?>", false, false);
-        if (body.contains ("<?"))
+        if (body.contains ("<?") || ! vembrik::isWithinXmlLimits (xml))
             return nullptr;
 
         return juce::parseXML (xml);
@@ -122,7 +123,7 @@ void NewProjectAudioProcessor::setStateInformation (const void* data, int sizeIn
     const auto idText = text (Keys::instanceLinkId).trim();
     const auto name = text (Keys::instanceLinkName);
     const auto selectionText = text (Keys::selectedInstanceLinkIds);
-    const int preset = tree.getProperty (Keys::uiScalePreset, getSharedUiScalePresetIndex().load());
+    const auto preset = vembrik::UiSettings::presetFromText (text (Keys::uiScalePreset), getSharedUiScalePresetIndex().load());
 
     // The identifier comes back, unless another live instance holds it (a
     // duplicated track): then this copy gets an identifier of its own.

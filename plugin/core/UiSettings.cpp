@@ -1,5 +1,8 @@
 #include "core/UiSettings.h"
 
+#include "core/Parameters.h"
+#include "core/XmlGuard.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vembrik::UiSettings
@@ -45,19 +48,33 @@ int limitPreset (int index) noexcept
     return juce::jlimit (0, presetCount - 1, index);
 }
 
+int presetFromText (const juce::String& text, int fallback)
+{
+    if (text.trim().isEmpty())
+        return limitPreset (fallback);
+    const auto value = readLeadingNumber (text);
+    return value <= 0.0 ? 0 : limitPreset ((int) std::min (value, (double) presetCount));
+}
+
 int readPreset (int fallback)
 {
     const auto file = getUiSettingsFile();
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || ! isWithinXmlLimits (file))
         return fallback;
 
     juce::PropertiesFile properties (file, defaultOptions());
-    return limitPreset (properties.getIntValue (presetKey, fallback));
+    return presetFromText (properties.getValue (presetKey), fallback);
 }
 
 void writePreset (int index)
 {
-    juce::PropertiesFile properties (getUiSettingsFile(), defaultOptions());
+    // A file past the limits is not ours and would crash the reader: it is
+    // replaced, as a malformed one is.
+    const auto file = getUiSettingsFile();
+    if (file.existsAsFile() && ! isWithinXmlLimits (file))
+        file.deleteFile();
+
+    juce::PropertiesFile properties (file, defaultOptions());
     properties.setValue (presetKey, index);
     if (properties.needsToBeSaved())
         properties.save();

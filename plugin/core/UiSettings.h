@@ -27,7 +27,13 @@ namespace UiSettings
 
     int limitPreset (int index) noexcept;
 
-    // The stored preset, limited to 0…2, or `fallback` without a readable file.
+    // A stored preset's text as a number limited to 0…2, read with the
+    // parameter reader (the framework's wraps "-2147483649" round to the
+    // largest preset); `fallback` for an empty text.
+    int presetFromText (const juce::String& text, int fallback);
+
+    // The stored preset, limited to 0…2, or `fallback` without a readable
+    // file (also one far beyond anything written here, see XmlGuard.h).
     int readPreset (int fallback);
 
     // Stores the preset, saving at once when it changed.

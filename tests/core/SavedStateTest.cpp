@@ -333,6 +333,11 @@ TEST (SavedState, InvalidBlocksChangeNothing)
         { "not XML at all", wrap ("hello") },
         { "random bytes", noise },
         { "random bytes after the magic", noiseWithMagic },
+        // The framework's reader recurses per level (this overflowed the
+        // stack) and slows with the square of the escapes (this took minutes).
+        { "60,000 nested elements", wrap ("<PARAMETERS>" + juce::String::repeatedString ("<a>", 60000) + juce::String::repeatedString ("</a>", 60000) + "</PARAMETERS>") },
+        { "60,000 nested in an attribute's wake", wrap ("<PARAMETERS mix=\"a>b\">" + juce::String::repeatedString ("<a x='>'>", 60000) + "</PARAMETERS>") },
+        { "a path list of 200,000 escapes", wrap ("<PARAMETERS selectedSampleFiles=\"" + juce::String::repeatedString ("/x&amp;y&#10;", 100000) + "\"/>") },
     };
 
     for (const auto& c : cases)

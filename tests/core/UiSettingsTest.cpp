@@ -37,7 +37,9 @@ TEST (UiSettings, WithoutAFileTheFirstInstanceOpensAtPresetZero)
 TEST (UiSettings, StoredValuesAreLimited)
 {
     struct Case { const char* stored; int preset; };
-    for (const auto& c : { Case { "1", 1 }, Case { "5", 2 }, Case { "-1", 0 }, Case { "junk", 0 } })
+    // The framework's integer reader wraps -2147483649 round to the largest int.
+    for (const auto& c : { Case { "1", 1 }, Case { "5", 2 }, Case { "-1", 0 }, Case { "junk", 0 }, Case { "-2147483649", 0 },
+                           Case { "99999999999999999999", 2 }, Case { "1.9", 1 } })
     {
         ScratchSettings s;
         s.store (c.stored);
@@ -51,6 +53,21 @@ TEST (UiSettings, StoredValuesAreLimited)
     broken.file().replaceWithText ("not a properties file");
     NewProjectAudioProcessor p;
     EXPECT_EQ (p.uiScalePresetIndex, 0);
+}
+
+TEST (UiSettings, AFileNoVersionWroteIsReadAsMalformedAndReplacedOnTheNextChoice)
+{
+    // 60,000 nested elements overflowed the framework reader's stack at every start.
+    ScratchSettings s;
+    s.file().getParentDirectory().createDirectory();
+    s.file().replaceWithText ("<PROPERTIES><VALUE name=\"uiScalePreset\" val=\"2\"/>" + juce::String::repeatedString ("<a>", 60000)
+                              + juce::String::repeatedString ("</a>", 60000) + "</PROPERTIES>");
+    NewProjectAudioProcessor p;
+    EXPECT_EQ (p.uiScalePresetIndex, 0);
+
+    p.setUiScalePresetIndex (1);
+    EXPECT_EQ (vembrik::UiSettings::readPreset (0), 1);
+    EXPECT_LT (s.file().getSize(), 1000) << "a fresh file, as for any malformed one";
 }
 
 TEST (UiSettings, ChoosingAPresetIsSharedAndRemembered)
