@@ -16,6 +16,8 @@ namespace
         return folder;
     }
 
+    std::atomic<bool> userFileKept { false };
+
     juce::PropertiesFile::Options defaultOptions()
     {
         return {};   // XML storage, 3000 ms save delay, case-sensitive keys, per user
@@ -66,8 +68,16 @@ int readPreset (int fallback)
     return presetFromText (properties.getValue (presetKey), fallback);
 }
 
+void keepUserFileUnchanged()
+{
+    userFileKept = true;
+}
+
 void writePreset (int index)
 {
+    if (userFileKept)
+        return;
+
     // A file past the limits is not ours and would crash the reader: it is
     // replaced, as a malformed one is.
     const auto file = getUiSettingsFile();

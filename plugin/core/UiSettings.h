@@ -38,6 +38,10 @@ namespace UiSettings
 
     // Stores the preset, saving at once when it changed.
     void writePreset (int index);
+
+    // A command-line tool restores states and draws windows without being
+    // the user's window: from this call on, presets stay in memory only.
+    void keepUserFileUnchanged();
 }
 
 } // namespace vembrik

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <sys/stat.h>
 
 namespace vembrik::render
 {
@@ -89,22 +90,95 @@ namespace
         return (int) *value;
     }
 
-    // IN:OUT[:HITS.csv[:HITS.mid]]; a third part ending in .mid is the MIDI file.
+    // The parts of a --track value, split at each colon; a colon inside a
+    // path is written "\:" (and a backslash before a colon "\\").
+    juce::StringArray trackParts (const juce::String& text)
+    {
+        juce::StringArray parts;
+        juce::String part;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == '\\' && (*p == ':' || *p == '\\'))
+                part << juce::String::charToString (p.getAndAdvance());
+            else if (c == ':')
+            {
+                parts.add (part);
+                part.clear();
+            }
+            else
+                part << juce::String::charToString (c);
+        }
+        parts.add (part);
+        return parts;
+    }
+
+    bool isMidiName (const juce::String& name)  { return name.endsWithIgnoreCase (".mid") || name.endsWithIgnoreCase (".midi"); }
+
+    // IN:OUT[:HITS.csv][:HITS.mid]: after IN and OUT, each part is taken by
+    // its extension, never by its place, so a WAV named third is refused
+    // rather than overwritten with text.
     TrackFiles readTrack (const juce::String& text)
     {
-        const auto parts = juce::StringArray::fromTokens (text, ":", {});
-        if (parts.size() < 2 || parts.size() > 4 || parts[0].isEmpty() || parts[1].isEmpty()
-            || (parts.size() == 4 && parts[3].isEmpty()))
-            fail ("--track needs IN.wav:OUT.wav[:HITS.csv[:HITS.mid]], got \"" + text + "\"");
+        const auto parts = trackParts (text);
+        const auto usage = "--track needs IN.wav:OUT.wav[:HITS.csv][:HITS.mid] (a colon in a path as \\:), got \"" + text + "\"";
+        if (parts.size() < 2 || parts.size() > 4 || parts[0].isEmpty() || parts[1].isEmpty())
+            fail (usage);
 
         TrackFiles t { argumentFile (parts[0]), argumentFile (parts[1]), {}, {} };
-        if (parts.size() == 3 && (parts[2].endsWithIgnoreCase (".mid") || parts[2].endsWithIgnoreCase (".midi")))
-            t.midi = argumentFile (parts[2]);
-        else if (parts.size() >= 3 && parts[2].isNotEmpty())
-            t.hits = argumentFile (parts[2]);
-        if (parts.size() == 4)
-            t.midi = argumentFile (parts[3]);
+        for (int i = 2; i < parts.size(); ++i)
+        {
+            if (parts[i].isEmpty())
+                continue;
+            if (isMidiName (parts[i]) && t.midi == juce::File())
+                t.midi = argumentFile (parts[i]);
+            else if (parts[i].endsWithIgnoreCase (".csv") && t.hits == juce::File())
+                t.hits = argumentFile (parts[i]);
+            else
+                fail (usage);
+        }
         return t;
+    }
+
+    // The same file, also through a link or a second name, where both exist.
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        if (a.getFullPathName() == b.getFullPathName())
+            return true;
+        struct stat x, y;
+        return stat (a.getFullPathName().toRawUTF8(), &x) == 0 && stat (b.getFullPathName().toRawUTF8(), &y) == 0
+               && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    }
+
+    // Two outputs that are one file would replace each other, and an output
+    // that is an input would be lost before it is read: both are refused
+    // before anything is written.
+    void refuseClashes (const Options& o)
+    {
+        std::vector<juce::File> outputs, inputs { o.sidechain, o.state };
+        for (const auto& t : o.tracks)
+        {
+            outputs.insert (outputs.end(), { t.output, t.hits, t.midi });
+            inputs.push_back (t.input);
+        }
+        outputs.push_back (o.saveState);
+        for (const auto& f : o.samples)
+            inputs.push_back (f);
+        for (const auto& [n, folder] : o.trackSamples)
+            inputs.push_back (folder);
+        auto named = [] (const juce::File& f) { return f != juce::File(); };
+
+        for (size_t i = 0; i < outputs.size(); ++i)
+        {
+            if (! named (outputs[i]))
+                continue;
+            for (size_t j = i + 1; j < outputs.size(); ++j)
+                if (named (outputs[j]) && sameFile (outputs[i], outputs[j]))
+                    fail ("two outputs are the same file: " + outputs[i].getFullPathName());
+            for (const auto& input : inputs)
+                if (named (input) && sameFile (outputs[i], input))
+                    fail ("an output is also an input: " + outputs[i].getFullPathName());
+        }
     }
 }
 
@@ -214,9 +288,10 @@ Options parseCommandLine (const juce::StringArray& args)
                 fail ("--suggest --link takes its inputs from --track");
             for (const auto& text : trackTexts)
             {
-                if (text.isEmpty() || text.contains (":"))
+                const auto parts = trackParts (text);
+                if (parts.size() != 1 || parts[0].isEmpty())
                     fail ("--suggest --link takes --track IN.wav, got \"" + text + "\"");
-                o.tracks.push_back ({ argumentFile (text), {}, {}, {} });
+                o.tracks.push_back ({ argumentFile (parts[0]), {}, {}, {} });
             }
             if (o.tracks.size() < 2)
                 fail ("--suggest --link needs at least two --track");
@@ -243,6 +318,7 @@ Options parseCommandLine (const juce::StringArray& args)
             fail ("--state, --save-state and --sidechain work on a single track");
         checkTrackNumbers ("--track-samples", o.trackSamples);
         checkTrackNumbers ("--track-set", o.trackParameterValues);
+        refuseClashes (o);
         return o;
     }
 
@@ -254,6 +330,7 @@ Options parseCommandLine (const juce::StringArray& args)
         fail ("needs INPUT.wav and OUTPUT.wav");
     }
     o.tracks.push_back ({ argumentFile (positional[0]), argumentFile (positional[1]), hits, midi });
+    refuseClashes (o);
     return o;
 }
 

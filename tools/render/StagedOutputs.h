@@ -8,24 +8,40 @@ namespace vembrik::render
 {
 
 // The outputs of one run, each written into a temporary file beside its
-// target and renamed over the targets only once every one is complete, so a
-// run that fails leaves no output new or replaced.
+// target and moved over the targets only once every one is complete, so a
+// run that fails leaves no output new or replaced:
+// - a temporary file has a short name of its own (".vembrik-…"), so a
+//   target whose name is as long as the file system allows still works;
+// - before the first move every target's folder must be writable, and a
+//   move that fails half-way puts back every target replaced before it;
+// - Ctrl-C or a termination signal while writing removes the temporary files.
 class StagedOutputs
 {
 public:
+    StagedOutputs();
+    ~StagedOutputs();
+
     // Writes one output through `write` (given the temporary file); false when
     // the target is a folder or the writing fails.
     bool stage (const juce::File& target, const std::function<bool (const juce::File&)>& write);
 
-    // Renames every staged file over its target; false, naming the target in
-    // `failed`, when one cannot be (the ones before it are already in place).
+    // Moves every staged file over its target; false, naming the target in
+    // `failed`, when one cannot be: then every target is as it was before.
     bool commit (juce::File& failed);
 
     // Deletes the temporary files (before exiting on an error).
-    void discard()      { staged.clear(); }
+    void discard();
 
 private:
-    std::vector<std::unique_ptr<juce::TemporaryFile>> staged;
+    struct Staged
+    {
+        juce::File target, temporary;
+    };
+    std::vector<Staged> staged;
 };
+
+// A file beside `target` with a short name no other file has: ".vembrik-"
+// and random hexadecimal digits, then `suffix`.
+juce::File scratchFileBeside (const juce::File& target, const char* suffix);
 
 } // namespace vembrik::render

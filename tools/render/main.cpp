@@ -8,6 +8,7 @@
 #include "OfflineHost.h"
 #include "StagedOutputs.h"
 #include "ThresholdSuggestion.h"
+#include "core/UiSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -285,6 +286,7 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    UiSettings::keepUserFileUnchanged();
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -5,6 +5,7 @@
 #include "OfflineHost.h"
 #include "ParameterArguments.h"
 #include "core/PluginProcessor.h"
+#include "core/UiSettings.h"
 #include "editor/PluginEditor.h"
 #include "samples/SampleFiles.h"
 
@@ -330,6 +331,7 @@ int main (int argc, char** argv)
 {
     ignoreXErrorsLikeAHost();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    vembrik::UiSettings::keepUserFileUnchanged();   // --scale and --state draw a picture, not the user's choice
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
