@@ -4,6 +4,7 @@
 #include "samples/LayerLoader.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -11,10 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
 
-    // The first byte picks the extension, the rest is the file.
+    // The first byte picks the extension, the rest is the file; 0xff makes
+    // it a pipe named .wav instead, which must be skipped, not waited on.
     static const char* const extensions[] = { ".wav", ".aif", ".flac", ".mp3" };
-    const auto file = environment.scratch.getChildFile (juce::String ("input") + extensions[data[0] % 4]);
-    file.replaceWithData (data + 1, size - 1);
+    const auto file = environment.scratch.getChildFile (juce::String ("input") + extensions[data[0] == 0xff ? 0 : data[0] % 4]);
+    if (data[0] == 0xff)
+    {
+        file.deleteFile();
+        mkfifo (file.getFullPathName().toRawUTF8(), 0600);
+    }
+    else
+        file.replaceWithData (data + 1, size - 1);
 
     if (auto result = vembrik::buildLayerSet ({ file }, 48000.0))
     {

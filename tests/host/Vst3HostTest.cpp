@@ -235,3 +235,50 @@ TEST (Vst3Host, StateSavedAndRestoredThroughTheHostKeepsParameters)
     for (int i = 0; i < 19; ++i)
         EXPECT_EQ (a[i]->getText (a[i]->getValue(), 100), b[i]->getText (b[i]->getValue(), 100)) << a[i]->getName (100);
 }
+
+// A project whose stored state was not written by us: nested 60,000 deep, it
+// once overflowed the stack of the host that restored it. The instance
+// refuses it, keeps what it had and goes on working.
+TEST (Vst3Host, AHostileStateIsRefusedAndTheInstanceGoesOn)
+{
+    HostedPlugin plugin;
+    auto* mix = plugin.parameterNamed ("Mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValue (0.25f);
+    plugin.instance->prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin.instance->processBlock (buffer, midi);
+
+    // The host's state with the plug-in's own block swapped for the hostile one.
+    juce::MemoryBlock hostState;
+    plugin.instance->getStateInformation (hostState);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (original.fromBase64Encoding (component->getAllSubText().trim()));
+    ASSERT_GT (original.getSize(), 8u);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (original.getData()), 4), "VC2!") << "the block is the plug-in's own state";
+    juce::MemoryBlock hostile;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<PARAMETERS/>"), hostile);   // the wrapper's frame, then the text
+    const auto deep = "<PARAMETERS>" + juce::String::repeatedString ("<a>", 60000) + juce::String::repeatedString ("</a>", 60000) + "</PARAMETERS>";
+    hostile.setSize (8);
+    hostile.append (deep.toRawUTF8(), deep.getNumBytesAsUTF8() + 1);
+    const auto length = (uint32_t) (deep.getNumBytesAsUTF8() + 1);
+    hostile.copyFrom (&length, 4, 4);
+    component->deleteAllTextElements();
+    component->addTextElement (hostile.toBase64Encoding());
+    juce::MemoryBlock modified;
+    juce::AudioProcessor::copyXmlToBinary (*xml, modified);
+
+    plugin.instance->setStateInformation (modified.getData(), (int) modified.getSize());
+    EXPECT_NEAR (mix->getValue(), 0.25f, 1.0e-3f) << "the parameters it had stay";
+    buffer.clear();
+    buffer.setSample (0, 10, 0.5f);
+    plugin.instance->processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (std::isfinite (buffer.getMagnitude (ch, 0, 64)));
+}
