@@ -59,9 +59,11 @@ function(vembrik_patch_juce_module module)
 endfunction()
 
 # The LV2 wrapper: hosts may leave the optional sidechain ports unconnected,
-# and hosts find the plug-in's version in the bundle's manifest.
+# and hosts find the plug-in's version in the bundle's manifest. The
+# standalone shell: a hostile settings file, and input muting that only the
+# shell's own "0" turns off.
 vembrik_patch_juce_module(juce_audio_plugin_client
-    PATCHES lv2-unconnected-ports.patch lv2-manifest-version.patch
+    PATCHES lv2-unconnected-ports.patch lv2-manifest-version.patch standalone-guarded-settings.patch
     TARGETS juce_audio_plugin_client_LV2 juce_audio_plugin_client_VST3
             juce_audio_plugin_client_Standalone juce_audio_plugin_client_utils)
 
