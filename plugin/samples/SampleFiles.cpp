@@ -204,20 +204,28 @@ bool isSupportedSampleFile (const juce::File& file)
     return hasSupportedSampleExtension (file) && isRegularFile (file);
 }
 
-std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate,
-                                               bool acceptAbsurdValues)
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::AudioFormatManager& formats)
 {
     if (! isRegularFile (file) || hasDamagedHeader (file))
-        return std::nullopt;
+        return nullptr;
 
     std::unique_ptr<juce::AudioFormatReader> reader (file.hasFileExtension (".mp3") ? openMp3File (file).release()
                                                                                     : formats.createReaderFor (file));
-    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1)
-        return std::nullopt;
-    if (reader->numChannels > maximumChannels || reader->lengthInSamples > maximumSamplesPerChannel
-        || reader->lengthInSamples * (juce::int64) reader->numChannels > maximumSamples
+    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->numChannels > maximumChannels
         || ! (reader->sampleRate >= lowestRateHz && reader->sampleRate <= highestRateHz)
         || ! hasReadableSampleSize (*reader) || claimsMoreThanItHolds (*reader, file))
+        return nullptr;
+    if (reader->getFormatName() == "FLAC file" && ! flacDecodesCompletely (file))
+        return nullptr;
+    return reader;
+}
+
+std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::AudioFormatManager& formats, double targetRate,
+                                               bool acceptAbsurdValues)
+{
+    auto reader = openAudioFile (file, formats);
+    if (reader == nullptr || reader->lengthInSamples > maximumSamplesPerChannel
+        || reader->lengthInSamples * (juce::int64) reader->numChannels > maximumSamples)
         return std::nullopt;
 
     DecodedSample decoded;
@@ -234,10 +242,7 @@ std::optional<DecodedSample> decodeSampleFile (const juce::File& file, juce::Aud
     decoded.buffer.clear();
     if (! reader->read (&decoded.buffer, 0, decoded.buffer.getNumSamples(), 0, true, true))
         return std::nullopt;
-    const auto isFlac = reader->getFormatName() == "FLAC file";
     reader.reset();
-    if (isFlac && ! flacDecodesCompletely (file))
-        return std::nullopt;
 
     for (int ch = 0; ch < decoded.buffer.getNumChannels(); ++ch)
     {

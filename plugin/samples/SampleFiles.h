@@ -25,6 +25,11 @@ struct DecodedSample
     double sourceSampleRate = 0.0;
 };
 
+// A reader of the file, for reading it a block at a time; nullptr for the
+// files that `decodeSampleFile` refuses by their header, their stream or
+// their kind (any length is accepted here).
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::AudioFormatManager& formats);
+
 // Decodes a whole file through the given formats and converts it to
 // `targetRate` (when above 0). Fails (nullopt) when it is not a regular file,
 // when no format reads it, when it has no channel or no sample, when its

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,4 +167,79 @@ TEST (RenderOutputs, RestoringAStateLeavesTheUsersWindowSettingsAlone)
     process.waitForProcessToFinish (60000);
     ASSERT_EQ (process.getExitCode(), 0u) << output;
     EXPECT_EQ (home.findChildFiles (juce::File::findFiles, true, "ui_settings.properties").size(), 0);
+}
+
+namespace
+{
+    // A 16-bit mono WAV of `frames` samples whose data is a hole in the file
+    // (silence that takes no disk), but for a short burst at `burstAt`.
+    juce::File sparseWav (const juce::File& file, int64_t frames, double rate, int64_t burstAt)
+    {
+        juce::FileOutputStream out (file);
+        const auto dataBytes = (uint32_t) (frames * 2);
+        out.write ("RIFF", 4); out.writeInt ((int) (36 + dataBytes)); out.write ("WAVE", 4);
+        out.write ("fmt ", 4); out.writeInt (16); out.writeShort (1); out.writeShort (1);
+        out.writeInt ((int) rate); out.writeInt ((int) rate * 2); out.writeShort (2); out.writeShort (16);
+        out.write ("data", 4); out.writeInt ((int) dataBytes);
+        out.flush();
+        const juce::int64 header = 44;
+        out.setPosition (header + burstAt * 2);
+        for (int i = 0; i < 480; ++i)
+            out.writeShort ((short) (20000.0 * std::sin (i * 0.3) * std::exp (-i / 120.0)));
+        out.setPosition (header + frames * 2 - 2);
+        out.writeShort (0);
+        return file;
+    }
+}
+
+// A recording longer than 2^27 samples (46.6 minutes at 48 kHz), which the
+// renderer once refused and would have held whole in memory three times:
+// read, processed and written a block at a time, in bounded memory, with the
+// hit at its end found where it is.
+TEST (RenderOutputs, AnInputLongerThan2To27SamplesRendersInBoundedMemory)
+{
+    SampleFolder f;
+    constexpr int64_t frames = ((int64_t) 1 << 27) + 48000;
+    constexpr int64_t burstAt = frames - 24000;
+    const auto input = sparseWav (f.folder.getChildFile ("long.wav"), frames, 48000.0, burstAt);
+    const auto sample = f.write ("sample.wav", bufferOf (1, 48, [] (int, int) { return 0.5f; }));
+    const auto output = f.folder.getChildFile ("out.wav"), hits = f.folder.getChildFile ("hits.csv");
+
+    const juce::String render (VEMBRIK_RENDER_PATH);
+    const juce::StringArray args { render, "--quiet", "--sample", sample.getFullPathName(), "--hits", hits.getFullPathName(),
+                                   input.getFullPathName(), output.getFullPathName() };
+    std::vector<std::string> strings;
+    for (const auto& a : args)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4 (child, &status, 0, &usage);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    std::printf ("[ figures  ] %lld samples rendered with a peak of %ld MB\n", (long long) frames, usage.ru_maxrss / 1024);
+    EXPECT_LT (usage.ru_maxrss, 300L * 1024) << "kilobytes";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (output));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, frames) << "as long as the input";
+    EXPECT_EQ (reader->numChannels, 2u);
+    reader.reset();
+    output.deleteFile();
+
+    const auto onsets = onsetsIn (hits);
+    ASSERT_EQ (onsets.size(), 1u);
+    EXPECT_NEAR ((double) onsets[0], (double) burstAt, 48.0);
 }

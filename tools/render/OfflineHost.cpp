@@ -42,39 +42,125 @@ void OfflineInstance::collectHits()
     });
 }
 
+namespace
+{
+    class BufferInput : public RenderInput
+    {
+    public:
+        BufferInput (const juce::AudioBuffer<float>& b, double r) : buffer (b), rate (r) {}
+
+        int numChannels() const override        { return buffer.getNumChannels(); }
+        int64_t length() const override         { return buffer.getNumSamples(); }
+        double sampleRate() const override      { return rate; }
+
+        void read (juce::AudioBuffer<float>& destination, int firstChannel, int channels, int64_t start, int count) const override
+        {
+            const auto available = (int) juce::jlimit<int64_t> (0, count, length() - start);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                destination.clear (firstChannel + ch, 0, count);
+                if (available > 0 && buffer.getNumChannels() > 0)
+                    destination.copyFrom (firstChannel + ch, 0, buffer, juce::jmin (ch, buffer.getNumChannels() - 1), (int) start, available);
+            }
+        }
+
+    private:
+        const juce::AudioBuffer<float>& buffer;
+        double rate;
+    };
+
+    class FileInput : public RenderInput
+    {
+    public:
+        explicit FileInput (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
+
+        int numChannels() const override        { return (int) reader->numChannels; }
+        int64_t length() const override         { return reader->lengthInSamples; }
+        double sampleRate() const override      { return reader->sampleRate; }
+
+        void read (juce::AudioBuffer<float>& destination, int firstChannel, int channels, int64_t start, int count) const override
+        {
+            block.setSize (numChannels(), count, false, false, true);
+            block.clear();
+            const auto available = (int) juce::jlimit<int64_t> (0, count, length() - start);
+            if (available > 0)
+                reader->read (&block, 0, available, start, true, true);
+            for (int ch = 0; ch < channels; ++ch)
+                destination.copyFrom (firstChannel + ch, 0, block, juce::jmin (ch, numChannels() - 1), 0, count);
+        }
+
+    private:
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        mutable juce::AudioBuffer<float> block;
+    };
+}
+
+std::unique_ptr<RenderInput> inputOf (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    return std::make_unique<BufferInput> (buffer, sampleRate);
+}
+
+std::unique_ptr<RenderInput> openInputFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto reader = openAudioFile (file, formats);
+    if (reader == nullptr)
+        return nullptr;
+    return std::make_unique<FileInput> (std::move (reader));
+}
+
 void OfflineInstance::begin (const juce::AudioBuffer<float>* in, const juce::AudioBuffer<float>* side)
+{
+    const auto rate = processor.getSampleRate();
+    ownInput = in != nullptr ? inputOf (*in, rate) : nullptr;
+    ownSidechain = side != nullptr ? inputOf (*side, rate) : nullptr;
+    begin (ownInput.get(), ownSidechain.get());
+}
+
+void OfflineInstance::begin (const RenderInput* in, const RenderInput* side)
 {
     input = in;
     sidechain = side;
     latency = processor.getLatencySamples();
-    total = (in != nullptr ? in->getNumSamples() : 0) + latency;   // the tail of the delay is flushed
-    raw.setSize (2, keepOutput ? total : 0);
+    total = (in != nullptr ? in->length() : 0) + latency;   // the tail of the delay is flushed
+    raw.setSize (2, keepOutput ? (int) total : 0);
     raw.clear();
     playHead.position = 0;
 }
 
-void OfflineInstance::renderBlock (int start, int n)
+void OfflineInstance::streamOutput (OutputSink s, bool trimLatency)
+{
+    sink = std::move (s);
+    sinkTrimsLatency = trimLatency;
+}
+
+void OfflineInstance::renderBlock (int64_t start, int n)
 {
     scratch.clear();
-    auto copyInto = [&] (const juce::AudioBuffer<float>* from, int firstChannel, int channels)
-    {
-        if (from == nullptr)
-            return;
-        const auto available = juce::jlimit (0, n, from->getNumSamples() - start);
-        for (int ch = 0; ch < channels && available > 0; ++ch)
-            scratch.copyFrom (firstChannel + ch, 0, *from, juce::jmin (ch, from->getNumChannels() - 1), start, available);
-    };
-    copyInto (input, 0, mainChannels);
-    copyInto (sidechain, mainChannels, keyChannels);
+    if (input != nullptr)
+        input->read (scratch, 0, mainChannels, start, n);
+    if (sidechain != nullptr && keyChannels > 0)
+        sidechain->read (scratch, mainChannels, keyChannels, start, n);
 
     juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
     playHead.position = start;
     processor.processBlock (view, midi);
     collectHits();
 
-    const auto keep = keepOutput ? juce::jlimit (0, n, total - start) : 0;
+    const auto keep = keepOutput ? (int) juce::jlimit<int64_t> (0, n, total - start) : 0;
     for (int ch = 0; ch < 2 && keep > 0; ++ch)
-        raw.copyFrom (ch, start, scratch, ch, 0, keep);
+        raw.copyFrom (ch, (int) start, scratch, ch, 0, keep);
+
+    if (sink)
+    {
+        // Trimmed, the output is the part of the run from the latency on, as long as the input.
+        const auto from = sinkTrimsLatency ? (int64_t) latency : 0;
+        const auto first = juce::jlimit<int64_t> (0, n, from - start);
+        const auto end = juce::jlimit<int64_t> (0, n, total - start);
+        if (end > first)
+            sink (scratch, (int) first, (int) (end - first));
+    }
 }
 
 juce::AudioBuffer<float> OfflineInstance::finish (bool trimLatency) const
@@ -83,9 +169,10 @@ juce::AudioBuffer<float> OfflineInstance::finish (bool trimLatency) const
     if (! trimLatency || input == nullptr)
         return raw;
 
-    juce::AudioBuffer<float> trimmed (2, input->getNumSamples());
+    const auto length = (int) input->length();
+    juce::AudioBuffer<float> trimmed (2, length);
     for (int ch = 0; ch < 2; ++ch)
-        trimmed.copyFrom (ch, 0, raw, ch, latency, input->getNumSamples());
+        trimmed.copyFrom (ch, 0, raw, ch, latency, length);
     return trimmed;
 }
 
@@ -94,21 +181,21 @@ void renderTogether (std::vector<OfflineInstance*> instances, bool showProgress)
     if (instances.empty())
         return;
 
-    int total = 0;
+    int64_t total = 0;
     for (auto* i : instances)
         total = juce::jmax (total, i->totalSamples());
     const auto blockSize = instances.front()->getBlockSize();
 
     int lastPercent = -1;
-    for (int start = 0; start < total; start += blockSize)
+    for (int64_t start = 0; start < total; start += blockSize)
     {
-        const auto n = juce::jmin (blockSize, total - start);
+        const auto n = (int) juce::jmin ((int64_t) blockSize, total - start);
         for (auto* i : instances)
             i->renderBlock (start, n);
 
         if (showProgress)
         {
-            const auto percent = (int) (100.0 * (start + n) / juce::jmax (1, total));
+            const auto percent = (int) (100.0 * (double) (start + n) / (double) juce::jmax ((int64_t) 1, total));
             if (percent != lastPercent)
             {
                 lastPercent = percent;
@@ -135,18 +222,22 @@ std::optional<DecodedAudio> readAudioFile (const juce::File& file)
     return DecodedAudio { std::move (decoded->buffer), decoded->sourceSampleRate };
 }
 
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+std::unique_ptr<juce::AudioFormatWriter> openFloatWavWriter (const juce::File& file, double sampleRate, int channels)
 {
     juce::WavAudioFormat wav;
     auto stream = file.createOutputStream();
     if (stream == nullptr || ! stream->setPosition (0) || ! stream->truncate().wasOk())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                           (unsigned) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();   // owned by the writer now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return nullptr;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, 32, {}, 0));
+    if (writer != nullptr)
+        stream.release();   // owned by the writer now
+    return writer;
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    auto writer = openFloatWavWriter (file, sampleRate, audio.getNumChannels());
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 juce::String hitsCsv (const std::vector<RenderedHit>& hits)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,31 @@ struct RenderedHit
     int column = 0, row = 0;
 };
 
+// Audio a run reads a block at a time: a file on disk, read as it goes, or a
+// buffer in memory.
+class RenderInput
+{
+public:
+    virtual ~RenderInput() = default;
+
+    virtual int numChannels() const = 0;
+    virtual int64_t length() const = 0;     // samples per channel
+    virtual double sampleRate() const = 0;
+
+    // `count` samples from `start` into `count` samples of `destination` from
+    // its sample 0, channels `firstChannel` on: channel k takes the input's
+    // channel min(k, last); silence past the end.
+    virtual void read (juce::AudioBuffer<float>& destination, int firstChannel, int channels, int64_t start, int count) const = 0;
+};
+
+// A buffer as an input (not copied: it must outlive the input).
+std::unique_ptr<RenderInput> inputOf (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+// A file as an input, read block by block (any length its format holds);
+// nullptr for a missing file and for one that the sample loader refuses by
+// its header, its stream or its kind.
+std::unique_ptr<RenderInput> openInputFile (const juce::File& file);
+
 // One processor driven block by block like a host, offline.
 class OfflineInstance
 {
@@ -32,14 +58,21 @@ public:
 
     // Starts a run over the input (and an optional sidechain), flushed
     // through the delay: `totalSamples()` are rendered block by block.
+    void begin (const RenderInput* input, const RenderInput* sidechain);
     void begin (const juce::AudioBuffer<float>* input, const juce::AudioBuffer<float>* sidechain);
-    int totalSamples() const noexcept       { return total; }
+    int64_t totalSamples() const noexcept   { return total; }
 
     // Renders the block that starts at `start` of the run.
-    void renderBlock (int start, int numSamples);
+    void renderBlock (int64_t start, int numSamples);
 
-    // With `trimLatency` the output lines up with the input sample for sample
-    // and has its length; otherwise it is the raw output, latency first.
+    // Hands every block's output on as it is rendered: with `trimLatency`
+    // it lines up with the input sample for sample and has its length;
+    // otherwise it is the raw output, latency first. `sink` gets the block
+    // and the part of it that belongs to the output.
+    using OutputSink = std::function<void (const juce::AudioBuffer<float>& block, int first, int count)>;
+    void streamOutput (OutputSink sink, bool trimLatency);
+
+    // The whole output kept (with `keepOutput`), as `streamOutput` would give it.
     juce::AudioBuffer<float> finish (bool trimLatency) const;
 
     int getBlockSize() const noexcept       { return blockSize; }
@@ -55,9 +88,13 @@ private:
     int mainChannels, keyChannels;
     juce::AudioBuffer<float> scratch, raw;
     juce::MidiBuffer midi;
-    const juce::AudioBuffer<float>* input = nullptr;
-    const juce::AudioBuffer<float>* sidechain = nullptr;
-    int total = 0, latency = 0;
+    const RenderInput* input = nullptr;
+    const RenderInput* sidechain = nullptr;
+    std::unique_ptr<RenderInput> ownInput, ownSidechain;    // buffers handed to `begin`, wrapped
+    OutputSink sink;
+    bool sinkTrimsLatency = true;
+    int64_t total = 0;
+    int latency = 0;
     bool keepOutput;
 };
 
@@ -75,6 +112,10 @@ std::optional<DecodedAudio> readAudioFile (const juce::File& file);
 
 // Writes 32-bit float WAV (the renderer stages its outputs: see StagedOutputs).
 bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+// A 32-bit float WAV written as it goes (RF64 past 4 GB); the header is
+// complete once the writer is destroyed. nullptr when the file cannot be made.
+std::unique_ptr<juce::AudioFormatWriter> openFloatWavWriter (const juce::File& file, double sampleRate, int channels);
 
 juce::String hitsCsv (const std::vector<RenderedHit>& hits);
 

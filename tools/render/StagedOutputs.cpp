@@ -84,14 +84,19 @@ StagedOutputs::~StagedOutputs()
     discard();
 }
 
+juce::File StagedOutputs::reserve (const juce::File& target)
+{
+    const auto temporary = scratchFileBeside (target, ".part");
+    remember (temporary);
+    staged.push_back ({ target, temporary });
+    return temporary;
+}
+
 bool StagedOutputs::stage (const juce::File& target, const std::function<bool (const juce::File&)>& write)
 {
     if (target.isDirectory())
         return false;
-    const auto temporary = scratchFileBeside (target, ".part");
-    remember (temporary);
-    staged.push_back ({ target, temporary });
-    return write (temporary);
+    return write (reserve (target));
 }
 
 bool StagedOutputs::commit (juce::File& failed)

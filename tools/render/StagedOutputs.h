@@ -25,6 +25,10 @@ public:
     // the target is a folder or the writing fails.
     bool stage (const juce::File& target, const std::function<bool (const juce::File&)>& write);
 
+    // The temporary file of an output written over time (the audio, as it is
+    // rendered); it is moved over `target` by `commit` like the others.
+    juce::File reserve (const juce::File& target);
+
     // Moves every staged file over its target; false, naming the target in
     // `failed`, when one cannot be: then every target is as it was before.
     bool commit (juce::File& failed);

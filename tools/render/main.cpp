@@ -24,8 +24,9 @@ namespace
     {
         TrackFiles files;
         juce::Array<juce::File> samples;
-        std::optional<DecodedAudio> audio;
+        std::unique_ptr<RenderInput> input;
         std::unique_ptr<OfflineInstance> instance;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
     };
 
     struct Summary
@@ -53,7 +54,7 @@ namespace
     {
         std::vector<Track> tracks;
         for (const auto& files : o.tracks)
-            tracks.push_back ({ files, {}, {}, {} });
+            tracks.push_back ({ files, {}, {}, {}, {} });
         for (const auto& [n, folder] : o.trackSamples)
             tracks[(size_t) n - 1].samples = supportedFilesIn (folder);
         return tracks;
@@ -64,24 +65,30 @@ namespace
         const auto linked = o.mode == Options::Mode::link;
         auto label = [&] (size_t i) { return linked ? "track " + juce::String (i + 1) + ": " : juce::String(); };
 
+        // Inputs are read, and the audio written, a block at a time: memory
+        // does not grow with the length of a recording.
         for (auto& t : tracks)
-            t.audio = readInput (t.files.input);
-        const auto rate = tracks.front().audio->sampleRate;
+        {
+            t.input = openInputFile (t.files.input);
+            if (t.input == nullptr)
+                fail ("cannot read the input " + t.files.input.getFullPathName());
+        }
+        const auto rate = tracks.front().input->sampleRate();
         for (const auto& t : tracks)
-            if (t.audio->sampleRate != rate)
+            if (t.input->sampleRate() != rate)
                 fail ("the tracks have different sample rates");
 
-        std::optional<DecodedAudio> sidechain;
+        std::unique_ptr<RenderInput> sidechain;
         if (o.sidechain != juce::File())
         {
-            sidechain = readAudioFile (o.sidechain);
-            if (! sidechain)
+            sidechain = openInputFile (o.sidechain);
+            if (sidechain == nullptr)
                 fail ("cannot read the sidechain " + o.sidechain.getFullPathName());
         }
 
         for (auto& t : tracks)
-            t.instance = std::make_unique<OfflineInstance> (rate, t.audio->samples.getNumChannels(),
-                                                            sidechain ? sidechain->samples.getNumChannels() : 0, o.blockSize);
+            t.instance = std::make_unique<OfflineInstance> (rate, t.input->numChannels(), sidechain ? sidechain->numChannels() : 0,
+                                                            o.blockSize, false);
 
         if (o.state != juce::File())
         {
@@ -122,38 +129,61 @@ namespace
                 fail (label (i) + "no loadable sample file");
         }
 
+        StagedOutputs outputs;
+        auto failWriting = [&] (const juce::File& target)
+        {
+            outputs.discard();
+            fail ("cannot write " + target.getFullPathName());
+        };
+        bool writingFailed = false;
+        for (auto& t : tracks)
+        {
+            if (t.files.output == juce::File())
+                continue;
+            if (t.files.output.isDirectory())
+                failWriting (t.files.output);
+            t.writer = openFloatWavWriter (outputs.reserve (t.files.output), rate, 2);
+            if (t.writer == nullptr)
+                failWriting (t.files.output);
+            t.instance->streamOutput ([&writingFailed, writer = t.writer.get()] (const juce::AudioBuffer<float>& block, int first, int count)
+            {
+                const float* channels[] { block.getReadPointer (0, first), block.getReadPointer (1, first) };
+                writingFailed = ! writer->writeFromFloatArrays (channels, 2, count) || writingFailed;
+            }, ! o.keepLatency);
+        }
+
         const auto started = std::chrono::steady_clock::now();
         std::vector<OfflineInstance*> instances;
         for (auto& t : tracks)
         {
-            t.instance->begin (&t.audio->samples, sidechain ? &sidechain->samples : nullptr);
+            t.instance->begin (t.input.get(), sidechain.get());
             instances.push_back (t.instance.get());
         }
         renderTogether (instances, ! o.quiet && isatty (STDERR_FILENO) != 0);
         const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-        StagedOutputs outputs;
+        for (auto& t : tracks)
+            t.writer.reset();   // completes the file's header
+        if (writingFailed)
+            failWriting (tracks.front().files.output);
+
         auto stage = [&] (const juce::File& target, const std::function<bool (const juce::File&)>& write)
         {
             if (target != juce::File() && ! outputs.stage (target, write))
-            {
-                outputs.discard();
-                fail ("cannot write " + target.getFullPathName());
-            }
+                failWriting (target);
         };
 
         std::vector<Summary> summaries;
         for (auto& t : tracks)
         {
             const auto& hits = t.instance->hits;
-            stage (t.files.output, [&] (const juce::File& f) { return writeFloatWav (f, t.instance->finish (! o.keepLatency), rate); });
             stage (t.files.hits, [&] (const juce::File& f) { return f.replaceWithText (hitsCsv (hits)); });
             stage (t.files.midi, [&] (const juce::File& f) { return writeMidiFile (f, hitsMidiFile (hits, rate, o.midi)); });
 
             Summary s;
             s.hits = (int) hits.size();
             s.shape = t.instance->processor.getSampleMappingShape();
-            s.seconds = t.audio->samples.getNumSamples() / rate;
+            s.seconds = (double) t.input->length() / rate;
             s.realtimeFactor = elapsed > 0 ? s.seconds / elapsed : 0.0;
             summaries.push_back (s);
         }
@@ -166,10 +196,7 @@ namespace
         });
 
         if (juce::File failed; ! outputs.commit (failed))
-        {
-            outputs.discard();
-            fail ("cannot write " + failed.getFullPathName());
-        }
+            failWriting (failed);
 
         for (size_t i = 0; i < summaries.size(); ++i)
             printSummary (label (i), summaries[i]);

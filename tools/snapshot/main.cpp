@@ -161,9 +161,9 @@ namespace
         instance.begin (&audio.samples, nullptr);
         const auto samplesPerTick = tickSeconds * audio.sampleRate;
         auto nextTick = samplesPerTick;
-        for (int start = 0; start < instance.totalSamples(); start += instance.getBlockSize())
+        for (int64_t start = 0; start < instance.totalSamples(); start += instance.getBlockSize())
         {
-            const auto n = std::min (instance.getBlockSize(), instance.totalSamples() - start);
+            const auto n = (int) std::min ((int64_t) instance.getBlockSize(), instance.totalSamples() - start);
             instance.renderBlock (start, n);
             while ((double) (start + n) >= nextTick)
             {
