@@ -22,7 +22,10 @@ case "$kind" in
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         "$tree/tests/vembrik_tests"
-        "$tree/tests/vembrik_tool_tests"
+        # Not the suggestion's judgement on recorded kits (minutes of the same
+        # code the synthesized suggestion tests run) nor the two-hour-class
+        # render, whose memory bound is the release build's, not the sanitizer's.
+        "$tree/tests/vembrik_tool_tests" --gtest_filter='-KitTracks.*:RenderOutputs.AnInputLonger*'
         xvfb-run -a "$tree/tests/vembrik_editor_tests"
         # Every seed and every earlier finding once, then a bounded exploration
         # from a fresh corpus (seeded, though the targets' temporary files and
